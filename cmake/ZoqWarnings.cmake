@@ -1,0 +1,17 @@
+# Shared compile options for every zoq target.
+add_library(zoq_options INTERFACE)
+target_compile_options(zoq_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Wnon-virtual-dtor
+  -Woverloaded-virtual -Wnull-dereference)
+if(ZOQ_WERROR)
+  target_compile_options(zoq_options INTERFACE -Werror)
+endif()
+if(ZOQ_SANITIZE)
+  target_compile_options(zoq_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  target_link_options(zoq_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+function(zoq_target_defaults target)
+  target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:zoq_options>)
+endfunction()
