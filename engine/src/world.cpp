@@ -256,13 +256,7 @@ void World::setActiveNow(GameObject& object, bool active) {
     std::vector<GameObject*> alive;
     for (const Handle<GameObject>& h : handles)
       if (GameObject* o = h.get()) alive.push_back(o);
-    // Outside scene loading each object runs awake and onEnable before the next one.
-    for (GameObject* o : alive) {
-      Handle<GameObject> h(o);
-      if (!h) continue;
-      GameObject* one[] = {o};
-      wakeObjects(one);
-    }
+    wakeObjects(alive);
   }
 }
 

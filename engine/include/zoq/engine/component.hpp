@@ -82,7 +82,7 @@ public:
 
 namespace detail {
 template <class C>
-std::uint32_t hookMask() {
+std::uint32_t componentHookMask() {
   if constexpr (std::is_base_of_v<Component, C>) {
     std::uint32_t mask = 0;
     if constexpr (!std::is_same_v<decltype(&C::update), void (Component::*)()>) mask |= kHookUpdate;
