@@ -2,6 +2,8 @@
 
 #include "zoq/engine/error.hpp"
 
+#include <simdjson.h>
+
 #include <algorithm>
 #include <map>
 
@@ -89,3 +91,62 @@ void invokeMethod(Object& target, std::string_view name, const EventArg& arg) {
 }
 
 } // namespace zoq
+
+namespace zoq::detail {
+
+std::unique_ptr<Object> readOwnedObject(ReadContext& context, const JsonElement& value, const TypeInfo& base) {
+  if (json::isNull(value)) return nullptr;
+  json::requireObject(context, value);
+  JsonElement typeValue;
+  if (!json::member(context, value, "type", typeValue)) {
+    context.fail("missing \"type\": expected the name of a " + base.name() + " type");
+  }
+  std::string typeName;
+  {
+    ReadContext::Scope scope(context, "type");
+    typeName = json::readString(context, typeValue);
+  }
+  const TypeInfo* type = TypeRegistry::find(typeName);
+  if (type == nullptr) {
+    ReadContext::Scope scope(context, "type");
+    context.fail("unknown type '" + typeName + "'");
+  }
+  if (!type->isA(base) || !type->creatable()) {
+    ReadContext::Scope scope(context, "type");
+    context.fail("'" + type->name() + "' is not a concrete " + base.name() + " type");
+  }
+  std::unique_ptr<Object> object = type->create();
+  JsonElement nameValue;
+  if (json::member(context, value, "name", nameValue)) {
+    ReadContext::Scope scope(context, "name");
+    object->setName(json::readString(context, nameValue));
+  }
+  static constexpr std::string_view kReserved[] = {"type", "name"};
+  readFields(context, value, *type, object.get(), kReserved);
+  return object;
+}
+
+void writeOwnedObject(WriteContext& context, JsonWriter& writer, const Object* object) {
+  if (object == nullptr) {
+    writer.null();
+    return;
+  }
+  writer.beginObject();
+  writer.key("type");
+  writer.value(object->type().name());
+  writer.key("name");
+  writer.value(object->name());
+  writeFields(context, writer, object->type(), object);
+  writer.endObject();
+}
+
+std::unique_ptr<Object> copyOwnedObject(const CopyContext& context, const Object* object) {
+  if (object == nullptr) return nullptr;
+  std::unique_ptr<Object> copy = object->type().create();
+  if (!copy) return nullptr;
+  copy->setName(object->name());
+  copyFields(context, object->type(), copy.get(), object);
+  return copy;
+}
+
+} // namespace zoq::detail

@@ -22,6 +22,10 @@ public:
   [[nodiscard]] const std::string& path() const { return path_; }
   void setPath(std::string path) { path_ = std::move(path); }
 
+  /// Checks the asset once its fields are read from a file; throws ContentError through `context`
+  /// (whose place is the document root).
+  virtual void validateContent(ReadContext& /*context*/) {}
+
   /// Loaded by resource path (released by unloading unused assets).
   [[nodiscard]] bool isResource() const { return resource_; }
   void setResource(bool resource) { resource_ = resource; }

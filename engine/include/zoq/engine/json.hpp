@@ -102,6 +102,7 @@ namespace json {
 enum class Kind { Null, Bool, Int, Number, String, Array, Object };
 
 Kind kindOf(const JsonElement& value);
+/// The kind as it reads in a message: "null", "a bool", "an integer", "a number", "a string", ...
 const char* kindName(Kind kind);
 
 bool readBool(ReadContext& context, const JsonElement& value);
@@ -122,12 +123,17 @@ void readObject(ReadContext& context, const JsonElement& value,
                 FunctionRef<void(std::string_view, const JsonElement&)> field);
 /// Member `key` of an object, or nullptr-like absent (returns false).
 bool member(ReadContext& context, const JsonElement& object, std::string_view key, JsonElement& out);
+/// Calls `found` with member `key` of an object, with its place pushed; false when it is absent.
+/// (Usable without simdjson's header, unlike `member`.)
+bool withMember(ReadContext& context, const JsonElement& object, std::string_view key,
+                FunctionRef<void(const JsonElement&)> found);
 void requireObject(ReadContext& context, const JsonElement& value);
 
 } // namespace json
 
-/// Deterministic JSON writer: fixed key order (as written), shortest round-trip numbers, two-space
-/// indentation when pretty.
+/// Deterministic JSON writer: fixed key order (as written), shortest round-trip numbers (a float is
+/// written as a float: 0.1f is "0.1"), null for a non-finite number, two-space indentation when
+/// pretty, with short arrays of plain values on one line.
 class JsonWriter {
 public:
   explicit JsonWriter(bool pretty = true);
@@ -152,14 +158,20 @@ public:
   [[nodiscard]] const std::string& str() const { return out_; }
   std::string take() { return std::move(out_); }
 
+  /// The text of a JSON string literal for `s`, without the surrounding quotes.
   static std::string escape(std::string_view s);
 
 private:
   void beforeValue();
   void newline();
 
+  struct Open {
+    std::size_t start; // offset of the opening bracket in out_
+    bool first;        // nothing written inside yet
+    bool nested;       // holds an object or an array
+  };
   std::string out_;
-  std::vector<bool> first_; // one per open container
+  std::vector<Open> open_; // one per open container
   bool pretty_;
   bool afterKey_ = false;
 };

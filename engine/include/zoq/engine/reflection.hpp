@@ -178,6 +178,9 @@ namespace detail {
 [[noreturn]] void failEnum(ReadContext& context, std::string_view text);
 Object* readReference(ReadContext& context, const JsonElement& value, const TypeInfo& target);
 void writeReference(WriteContext& context, JsonWriter& writer, const Object* object);
+/// The same for a field declared as a handle of `declared`: a component that the field would not
+/// read back from its object's path alone is written {"object": path, "component": type}.
+void writeReference(WriteContext& context, JsonWriter& writer, const Object* object, const TypeInfo& declared);
 void readVector(ReadContext& context, const JsonElement& value, float* out, std::size_t count,
                 std::size_t minimum);
 void writeVector(JsonWriter& writer, const float* values, std::size_t count);
@@ -342,7 +345,11 @@ struct Codec<V> {
   static constexpr const char* kind = "list";
   static void read(ReadContext& c, const JsonElement& e, V& v) {
     json::readArray(
-        c, e, [&](std::size_t n) { v.assign(n, Item{}); },
+        c, e,
+        [&](std::size_t n) {
+          v.clear();
+          v.resize(n); // default-constructed: items may be move-only
+        },
         [&](std::size_t i, const JsonElement& item) { Codec<Item>::read(c, item, v[i]); });
   }
   static void write(WriteContext& c, JsonWriter& w, const V& v) {
@@ -351,7 +358,8 @@ struct Codec<V> {
     w.endArray();
   }
   static void copy(const CopyContext& c, V& target, const V& source) {
-    target.assign(source.size(), Item{});
+    target.clear();
+    target.resize(source.size());
     for (std::size_t i = 0; i < source.size(); ++i) Codec<Item>::copy(c, target[i], source[i]);
   }
 };
@@ -366,7 +374,9 @@ struct Codec<H> {
   static void read(ReadContext& c, const JsonElement& e, H& v) {
     v = static_cast<Target*>(detail::readReference(c, e, Target::staticType()));
   }
-  static void write(WriteContext& c, JsonWriter& w, const H& v) { detail::writeReference(c, w, v.get()); }
+  static void write(WriteContext& c, JsonWriter& w, const H& v) {
+    detail::writeReference(c, w, v.get(), Target::staticType());
+  }
   static void copy(const CopyContext& c, H& target, const H& source) {
     Object* object = source.get();
     target = object == nullptr ? nullptr : static_cast<Target*>(c.remap(object));
@@ -388,12 +398,45 @@ struct Codec<R> {
   }
 };
 
+namespace detail {
+std::unique_ptr<Object> readOwnedObject(ReadContext& context, const JsonElement& value, const TypeInfo& base);
+void writeOwnedObject(WriteContext& context, JsonWriter& writer, const Object* object);
+std::unique_ptr<Object> copyOwnedObject(const CopyContext& context, const Object* object);
+} // namespace detail
+
+/// An engine object owned by the field (a timeline's tracks, a clip's asset): written as
+/// {"type": "TypeName", "name": "...", ...its reflected fields...}; "type" may name any creatable type
+/// derived from T. null leaves it empty.
+template <class T>
+  requires detail::ObjectType<T>
+struct Codec<std::unique_ptr<T>> {
+  static constexpr const char* kind = "object";
+  static void read(ReadContext& c, const JsonElement& e, std::unique_ptr<T>& v) {
+    v.reset(static_cast<T*>(detail::readOwnedObject(c, e, T::staticType()).release()));
+  }
+  static void write(WriteContext& c, JsonWriter& w, const std::unique_ptr<T>& v) {
+    detail::writeOwnedObject(c, w, v.get());
+  }
+  static void copy(const CopyContext& c, std::unique_ptr<T>& target, const std::unique_ptr<T>& source) {
+    target.reset(static_cast<T*>(detail::copyOwnedObject(c, source.get()).release()));
+  }
+};
+
 // ---------------------------------------------------------------------------------------------
 // Building type tables.
 
 namespace detail {
 template <class C>
-std::uint32_t hookMask(); // defined in component.hpp
+std::uint32_t componentHookMask(); // defined in component.hpp, which every component's source includes
+
+template <class C>
+std::uint32_t hookMask() {
+  if constexpr (requires { &C::update; }) {
+    return componentHookMask<C>();
+  } else {
+    return 0;
+  }
+}
 
 template <class M>
 struct MemberTraits;

@@ -81,68 +81,65 @@ namespace detail {
 std::int64_t currentFrameForRoutines();
 double currentTimeForRoutines();
 
-template <class Configure>
-struct WaitAwaiter {
-  Configure configure;
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle handle) { configure(handle.promise()); }
-  void await_resume() const noexcept {}
+/// Base of the waits: each is its own awaiter (no separate awaiter object is made, which keeps the
+/// coroutine frame free of extra temporaries).
+struct WaitBase {
+  static bool await_ready() noexcept { return false; }
+  static void await_resume() noexcept {}
 };
 } // namespace detail
 
 /// Resume in the next frame's routine phase.
-struct NextFrame {
-  auto operator co_await() const {
-    return detail::WaitAwaiter{[](Routine::promise_type& p) {
-      p.wait = WaitKind::NextFrame;
-      p.queuedFrame = detail::currentFrameForRoutines();
-    }};
+struct NextFrame : detail::WaitBase {
+  static void await_suspend(Routine::Handle handle) {
+    auto& p = handle.promise();
+    p.wait = WaitKind::NextFrame;
+    p.queuedFrame = detail::currentFrameForRoutines();
   }
 };
 
 /// Resume in the routine phase of the first frame whose game time is at least now + seconds.
-struct WaitSeconds {
+struct WaitSeconds : detail::WaitBase {
+  explicit WaitSeconds(double s) : seconds(s) {}
   double seconds = 0.0;
-  auto operator co_await() const {
-    return detail::WaitAwaiter{[s = seconds](Routine::promise_type& p) {
-      p.wait = WaitKind::Seconds;
-      p.wakeTime = detail::currentTimeForRoutines() + s;
-      p.queuedFrame = detail::currentFrameForRoutines();
-    }};
+  void await_suspend(Routine::Handle handle) const {
+    auto& p = handle.promise();
+    p.wait = WaitKind::Seconds;
+    p.wakeTime = detail::currentTimeForRoutines() + seconds;
+    p.queuedFrame = detail::currentFrameForRoutines();
   }
 };
 
 /// Resume at the end of the current frame (after drawing).
-struct EndOfFrame {
-  auto operator co_await() const {
-    return detail::WaitAwaiter{[](Routine::promise_type& p) {
-      p.wait = WaitKind::EndOfFrame;
-      p.queuedFrame = detail::currentFrameForRoutines();
-    }};
+struct EndOfFrame : detail::WaitBase {
+  static void await_suspend(Routine::Handle handle) {
+    auto& p = handle.promise();
+    p.wait = WaitKind::EndOfFrame;
+    p.queuedFrame = detail::currentFrameForRoutines();
   }
 };
 
 /// Resume in the first routine phase (from the next frame on) where the predicate holds.
-struct WaitUntil {
+struct WaitUntil : detail::WaitBase {
+  explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
   std::function<bool()> predicate;
-  auto operator co_await() const {
-    return detail::WaitAwaiter{[pred = predicate](Routine::promise_type& p) {
-      p.wait = WaitKind::Until;
-      p.until = pred;
-      p.queuedFrame = detail::currentFrameForRoutines();
-    }};
+  void await_suspend(Routine::Handle handle) const {
+    auto& p = handle.promise();
+    p.wait = WaitKind::Until;
+    p.until = predicate;
+    p.queuedFrame = detail::currentFrameForRoutines();
   }
 };
 
 /// Resume in the first routine phase after the operation is done.
-struct WaitOperation {
+struct WaitOperation : detail::WaitBase {
+  explicit WaitOperation(std::shared_ptr<AsyncOperation> op) : operation(std::move(op)) {}
   std::shared_ptr<AsyncOperation> operation;
-  auto operator co_await() const {
-    return detail::WaitAwaiter{[op = operation](Routine::promise_type& p) {
-      p.wait = WaitKind::Operation;
-      p.operation = op;
-      p.queuedFrame = detail::currentFrameForRoutines();
-    }};
+  void await_suspend(Routine::Handle handle) const {
+    auto& p = handle.promise();
+    p.wait = WaitKind::Operation;
+    p.operation = operation;
+    p.queuedFrame = detail::currentFrameForRoutines();
   }
 };
 
