@@ -15,7 +15,8 @@ float wrapDegrees(float degrees) {
   if (d < 0.0f) d += 360.0f;
   // fmod of a value just below 0 can round to exactly 360.
   if (d >= 360.0f) d -= 360.0f;
-  return d;
+  return d == 0.0f ? 0.0f : d; // no negative zero
+
 }
 } // namespace
 

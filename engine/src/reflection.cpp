@@ -87,7 +87,11 @@ void invokeMethod(Object& target, std::string_view name, const EventArg& arg) {
   if (method == nullptr) {
     throw Error("'" + target.type().name() + "' has no operation '" + std::string(name) + "'");
   }
-  method->invoke(target, arg);
+  try {
+    method->invoke(target, arg);
+  } catch (const ArgumentError& e) {
+    throw ArgumentError(target.type().name() + "." + std::string(name) + ": " + e.what());
+  }
 }
 
 } // namespace zoq

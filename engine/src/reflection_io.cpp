@@ -112,7 +112,7 @@ Object* resolveText(ReadContext& context, std::string_view text, const TypeInfo&
 }
 
 [[noreturn]] void failArgument(const EventArg& arg, ArgKind expected) {
-  throw Error("expected " + describeArgKind(expected) + ", found " + describeArgKind(argKindOfValue(arg)));
+  throw ArgumentError("expected " + describeArgKind(expected) + ", found " + describeArgKind(argKindOfValue(arg)));
 }
 
 Object* readReference(ReadContext& context, const JsonElement& value, const TypeInfo& target) {

@@ -12,6 +12,22 @@ void registerEngineTypes() {
   (void)Scene::staticType();
   (void)Asset::staticType();
   (void)EventCall::staticType();
+  (void)ClipCaps::staticType();
+  (void)PlayableBehaviour::staticType();
+  (void)ClipAsset::staticType();
+  (void)TimelineClip::staticType();
+  (void)TrackAsset::staticType();
+  (void)TimelineMarker::staticType();
+  (void)TimelineAsset::staticType();
+  (void)TrackBinding::staticType();
+  (void)TimelinePlayer::staticType();
+  (void)TimelineEventReceiver::Reaction::staticType();
+  (void)TimelineEventReceiver::staticType();
+  (void)DelayedEvent::staticType();
+  (void)SceneSwitcher::staticType();
+  (void)LogMessage::staticType();
+  (void)Spawner::staticType();
+  (void)QuitApplication::staticType();
 }
 
 } // namespace zoq

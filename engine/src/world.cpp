@@ -11,6 +11,10 @@ namespace zoq {
 namespace {
 World* g_current = nullptr;
 
+// Times that differ by less than this are the same instant: a wait of exactly k steps must end on
+// the k-th step whatever the rounding of the step.
+constexpr double kTimeTolerance = 1e-9;
+
 const std::array<std::string, 32>& defaultLayerNames() {
   static const std::array<std::string, 32> names = [] {
     std::array<std::string, 32> n{};
@@ -117,6 +121,7 @@ World::~World() {
     if (entry->handle) entry->handle.destroy();
   routines_.clear();
   assets_.clear();
+  while (!extensions_.empty()) extensions_.pop_back();
   if (g_current == this) g_current = previous_;
 }
 
@@ -497,7 +502,7 @@ void World::runDeferredDestroys() {
   // Destroys requested by onDestroy hooks of this pass wait for the next frame's end.
   std::vector<PendingDestroy> due;
   std::erase_if(pendingDestroys_, [&](const PendingDestroy& p) {
-    if (p.due > time_.time) return false;
+    if (p.due > time_.time + kTimeTolerance) return false;
     due.push_back(p);
     return true;
   });
@@ -675,7 +680,7 @@ void World::runRoutines(bool endOfFrame) {
     } else if (p.queuedFrame < frame) {
       switch (p.wait) {
       case WaitKind::NextFrame: ready = true; break;
-      case WaitKind::Seconds: ready = time_.time >= p.wakeTime; break;
+      case WaitKind::Seconds: ready = time_.time >= p.wakeTime - kTimeTolerance; break;
       case WaitKind::Until: ready = !p.until || p.until(); break;
       case WaitKind::Operation: ready = !p.operation || p.operation->isDone(); break;
       case WaitKind::None:
@@ -700,7 +705,7 @@ void World::cancelInvokes(const Component& owner) {
 void World::runDelayedCalls() {
   const std::size_t count = delayed_.size();
   for (std::size_t i = 0; i < count; ++i) {
-    if (delayed_[i].done || delayed_[i].due > time_.time) continue;
+    if (delayed_[i].done || delayed_[i].due > time_.time + kTimeTolerance) continue;
     delayed_[i].done = true;
     if (!delayed_[i].owner) continue;
     // The call may add delayed calls (and grow the vector), so move it out first.
@@ -801,8 +806,10 @@ void World::step() {
   ++time_.frameCount;
   time_.unscaledDeltaTime = static_cast<float>(dt);
   time_.deltaTime = static_cast<float>(dt * time_.timeScale);
-  time_.time += dt * time_.timeScale;
-  time_.unscaledTime += dt;
+  // Time is a count of (scaled) steps times the step, so it never drifts from n * step by summing.
+  scaledSteps_ += static_cast<double>(time_.timeScale);
+  time_.time = scaledSteps_ * dt;
+  time_.unscaledTime = static_cast<double>(time_.frameCount) * dt;
   log_.setClock(time_.frameCount, time_.time);
 
   // 1. Input, focus and suspension.
@@ -818,7 +825,9 @@ void World::step() {
   // 5. Routines and delayed calls.
   runRoutines(false);
   runDelayedCalls();
-  // 6. Timelines.
+  // 6. Audio play heads, then timelines.
+  for (std::size_t i = 0; i < systems_.size(); ++i)
+    if (systems_[i].first == FramePhase::Audio) systems_[i].second->runFrame(*this);
   for (std::size_t i = 0; i < systems_.size(); ++i)
     if (systems_[i].first == FramePhase::Timelines) systems_[i].second->runFrame(*this);
   // 7. After all updates.

@@ -184,7 +184,7 @@ TEST_F(Lifecycle, ExceptionInAHookIsLoggedAndTheFrameGoesOn) {
 
 TEST_F(Lifecycle, UpdateListsAreGroupedByTypeInRegistrationOrder) {
   // Transform has no update; two probe groups would need two types, so check the count instead.
-  for (int i = 0; i < 5; ++i) probe("P" + std::to_string(i));
+  for (const char* name : {"P0", "P1", "P2", "P3", "P4"}) probe(name);
   EXPECT_EQ(world().updateLists().size(UpdateLists::Update), 5u);
   world().destroyImmediate(&testScene().roots()[0]->transform().gameObject());
   EXPECT_EQ(world().updateLists().size(UpdateLists::Update), 4u);

@@ -297,15 +297,15 @@ TEST_F(ReflectionIo, CopyFieldsRemapsReferencesAndKeepsTheRest) {
   EXPECT_EQ(copy.onLit.calls[1].arg, EventArg(false));
 }
 
-TEST_F(ReflectionIo, OperationArgumentsOfTheWrongKindNameBothKinds) {
+TEST_F(ReflectionIo, OperationArgumentsOfTheWrongKindNameTheOperationAndBothKinds) {
   struct Case {
     EventArg arg;
     const char* message;
   };
   const Case cases[] = {
-      {EventArg(std::string("high")), "expected a float argument, found a string argument"},
-      {EventArg(true), "expected a float argument, found a bool argument"},
-      {EventArg(), "expected a float argument, found no argument"},
+      {EventArg(std::string("high")), "zoq::test::Lamp.SetIntensity: expected a float argument, found a string argument"},
+      {EventArg(true), "zoq::test::Lamp.SetIntensity: expected a float argument, found a bool argument"},
+      {EventArg(), "zoq::test::Lamp.SetIntensity: expected a float argument, found no argument"},
   };
   for (const Case& c : cases) {
     try {

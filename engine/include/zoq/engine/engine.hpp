@@ -9,6 +9,7 @@
 #include "zoq/engine/game_object.hpp"
 #include "zoq/engine/input.hpp"
 #include "zoq/engine/json.hpp"
+#include "zoq/engine/localization.hpp"
 #include "zoq/engine/log.hpp"
 #include "zoq/engine/math.hpp"
 #include "zoq/engine/object.hpp"
@@ -16,8 +17,11 @@
 #include "zoq/engine/reflection.hpp"
 #include "zoq/engine/routine.hpp"
 #include "zoq/engine/scene.hpp"
+#include "zoq/engine/snapshot.hpp"
 #include "zoq/engine/time.hpp"
+#include "zoq/engine/timeline.hpp"
 #include "zoq/engine/transform.hpp"
+#include "zoq/engine/utility_components.hpp"
 #include "zoq/engine/world.hpp"
 
 namespace zoq {

@@ -12,6 +12,12 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+/// An operation called by name got an argument of the wrong kind.
+class ArgumentError : public Error {
+public:
+  using Error::Error;
+};
+
 /// Bad content: malformed or invalid project data. Carries the file and the place in it.
 /// A content error ends the run (`zoq run` exits with 3).
 class ContentError : public std::runtime_error {

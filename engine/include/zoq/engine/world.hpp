@@ -7,7 +7,7 @@
 //   3. start() of components that have not had it
 //   4. update()
 //   5. routines resume (next frame, timed, until, operation) and delayed calls fire
-//   6. frame systems (timeline players) advance by the frame time
+//   6. frame systems: audio play heads, then timeline players, advance by the frame time
 //   7. lateUpdate()
 //   8. onGUI() (the immediate-mode overlay)
 //   9. end of frame: end-of-frame waits resume, deferred destroys happen
@@ -43,7 +43,14 @@ public:
   virtual void runFrame(World& world) = 0;
 };
 
-enum class FramePhase : std::uint8_t { Timelines, Overlay };
+enum class FramePhase : std::uint8_t { Audio, Timelines, Overlay };
+
+/// Per-world state of an engine facility (the timeline system, the render state, ...), created on
+/// first use by `World::extension<T>()` and destroyed with the world, after every object.
+class WorldExtension {
+public:
+  virtual ~WorldExtension() = default;
+};
 
 /// Per-frame hook lists, grouped by component type: one list per overridden hook, holding each
 /// type's components together (in type registration order, then enable order), so a pass makes
@@ -109,6 +116,18 @@ public:
   void setTimeScale(float scale) { time_.timeScale = scale < 0.0f ? 0.0f : scale; }
   [[nodiscard]] double fixedDeltaTime() const { return settings_.fixedDeltaTime; }
   void setFixedDeltaTime(double step) { settings_.fixedDeltaTime = step; }
+
+  /// The world's instance of an extension type, created on first use as `T(World&)`.
+  template <class T>
+  T& extension() {
+    static const char key = 0; // one address per extension type
+    for (auto& [k, e] : extensions_)
+      if (k == &key) return static_cast<T&>(*e);
+    auto owned = std::make_unique<T>(*this);
+    T& ref = *owned;
+    extensions_.emplace_back(&key, std::move(owned));
+    return ref;
+  }
 
   // The frame loop.
   void step();
@@ -223,7 +242,9 @@ private:
   std::vector<std::pair<FramePhase, FrameSystem*>> systems_;
   std::vector<std::pair<bool, bool>> notifications_; // (isFocus, value)
   std::array<std::string, 32> layerNames_;
+  std::vector<std::pair<const void*, std::unique_ptr<WorldExtension>>> extensions_;
   std::uint64_t nextRoutineId_ = 1;
+  double scaledSteps_ = 0.0;
   bool focus_ = true;
   bool paused_ = false;
   bool quitRequested_ = false;

@@ -1,0 +1,151 @@
+#include "command_line.hpp"
+
+#include "runner.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <system_error>
+
+#ifndef ZOQ_VERSION
+#define ZOQ_VERSION "0.0.0"
+#endif
+
+namespace zoq::app {
+namespace {
+
+constexpr double kMinFps = 1.0;
+constexpr double kMaxFps = 1000.0;
+
+/// A bad option value found after CLI11 accepted its syntax.
+struct UsageError {
+  std::string message;
+};
+
+void requireFinite(double value, const char* option, double minimum, bool minimumIncluded) {
+  if (!std::isfinite(value) || value < minimum || (!minimumIncluded && value == minimum)) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s: %g is not a %s number of seconds", option, value,
+                  minimumIncluded ? "non-negative" : "positive");
+    throw UsageError{text};
+  }
+}
+
+bool isDirectory(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(path, error);
+}
+
+} // namespace
+
+std::filesystem::path defaultProjectFolder() {
+#ifdef ZOQ_DEMO_DIR
+  if (isDirectory(ZOQ_DEMO_DIR)) return ZOQ_DEMO_DIR;
+#endif
+#ifdef ZOQ_INSTALLED_DEMO_DIR
+  if (isDirectory(ZOQ_INSTALLED_DEMO_DIR)) return ZOQ_INSTALLED_DEMO_DIR;
+#endif
+  return {};
+}
+
+CommandLine parseCommandLine(int argc, const char* const* argv) {
+  CLI::App app{"zoq plays an interactive story headlessly.", "zoq"};
+  app.set_version_flag("--version", "zoq " ZOQ_VERSION);
+  app.require_subcommand(1);
+
+  RunOptions options;
+  std::string project;
+  std::string input;
+  std::string logFormat = "text";
+  std::string snapshotDir = ".";
+  std::string locale;
+  double seconds = 0.0;
+  std::int64_t frames = 0;
+
+  CLI::App* run = app.add_subcommand("run", "Play a story headlessly, as fast as possible");
+  run->add_option("PROJECT", project, "Project folder (default: the bundled demo)")->check(CLI::ExistingDirectory);
+  auto* secondsOption = run->add_option("--seconds", seconds, "Run until the first frame at or past S seconds");
+  auto* framesOption = run->add_option("--frames", frames, "Run for N frames");
+  secondsOption->excludes(framesOption);
+  auto* maxOption =
+      run->add_option("--max-seconds", options.maxSeconds,
+                      "Without --seconds or --frames: stop after M seconds if the story has not quit (default 600)");
+  maxOption->excludes(secondsOption)->excludes(framesOption);
+  run->add_option("--fps", options.fps, "Fixed frame rate, 1 to 1000 (default 72)");
+  run->add_option("--input", input, "Timed input script (JSON)")->check(CLI::ExistingFile);
+  std::string seed;
+  run->add_option("--seed", seed, "Random seed, an unsigned 64-bit integer (default 0)");
+  run->add_option("--locale", locale, "Locale selected at start-up");
+  run->add_flag("--headset", options.headset, "A headset is present");
+  run->add_option("--log", logFormat, "Log format on stdout: text (default) or jsonl")
+      ->check(CLI::IsMember({"text", "jsonl"}));
+  run->add_option("--snapshot-at", options.snapshotAt,
+                  "Write snapshot-<frame>.json after the first frame at or past T seconds (repeatable, T1,T2,...)")
+      ->expected(1)
+      ->allow_extra_args(false) // one value per occurrence: never swallow PROJECT
+      ->take_all()
+      ->delimiter(',');
+  run->add_option("--snapshot-dir", snapshotDir, "Folder for snapshot files (default: the current folder)");
+
+  CommandLine result;
+  try {
+    app.parse(argc, argv);
+    if (secondsOption->count() > 0) {
+      requireFinite(seconds, "--seconds", 0.0, true);
+      options.seconds = seconds;
+    }
+    if (framesOption->count() > 0) {
+      if (frames < 0) throw UsageError{"--frames: " + std::to_string(frames) + " is negative"};
+      options.frames = frames;
+    }
+    requireFinite(options.maxSeconds, "--max-seconds", 0.0, false);
+    if (!std::isfinite(options.fps) || options.fps < kMinFps || options.fps > kMaxFps) {
+      char text[128];
+      std::snprintf(text, sizeof text, "--fps: %g is outside %g..%g", options.fps, kMinFps, kMaxFps);
+      throw UsageError{text};
+    }
+    for (double t : options.snapshotAt) requireFinite(t, "--snapshot-at", 0.0, true);
+    if (!seed.empty()) {
+      // Parsed here: CLI11 lets "-1" wrap around into an unsigned value.
+      const auto [end, error] = std::from_chars(seed.data(), seed.data() + seed.size(), options.seed);
+      if (error != std::errc() || end != seed.data() + seed.size())
+        throw UsageError{"--seed: " + seed + " is not an unsigned 64-bit integer"};
+    }
+    if (!input.empty()) options.input = input;
+    if (!locale.empty()) options.locale = locale;
+    options.log = logFormat == "jsonl" ? LogFormat::Jsonl : LogFormat::Text;
+    options.snapshotDir = snapshotDir.empty() ? std::filesystem::path(".") : std::filesystem::path(snapshotDir);
+    if (project.empty()) {
+      options.project = defaultProjectFolder();
+      if (options.project.empty()) throw UsageError{"no PROJECT given and the bundled demo is not installed"};
+    } else {
+      options.project = project;
+    }
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) {
+      // --help and --version.
+      app.exit(e);
+      result.exitCode = kExitOk;
+      return result;
+    }
+    std::fprintf(stderr, "zoq: %s\nRun 'zoq run --help' for the options.\n", e.what());
+    result.exitCode = kExitUsage;
+    return result;
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "zoq: %s\nRun 'zoq run --help' for the options.\n", e.message.c_str());
+    result.exitCode = kExitUsage;
+    return result;
+  }
+  result.run = std::move(options);
+  return result;
+}
+
+int runCommand(int argc, const char* const* argv) {
+  CommandLine commandLine = parseCommandLine(argc, argv);
+  if (!commandLine.run) return commandLine.exitCode;
+  return runStory(*commandLine.run);
+}
+
+} // namespace zoq::app

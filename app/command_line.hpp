@@ -1,0 +1,57 @@
+#pragma once
+// The `zoq` command line (docs/command-line.md).
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zoq::app {
+
+/// Exit codes of `zoq`.
+enum ExitCode : int {
+  kExitOk = 0,
+  /// The run could not finish for another reason (a snapshot could not be written, an internal fault).
+  kExitFailure = 1,
+  /// Bad command line: unknown option, bad value, unreadable file named on the command line.
+  kExitUsage = 2,
+  /// Bad content: the project or the input script (one message on stderr naming file and place).
+  kExitContent = 3,
+};
+
+enum class LogFormat { Text, Jsonl };
+
+struct RunOptions {
+  std::filesystem::path project;
+  /// Run length; at most one is set. Neither: until the story quits, capped at `maxSeconds`.
+  std::optional<double> seconds;
+  std::optional<std::int64_t> frames;
+  double maxSeconds = 600.0;
+  double fps = 72.0;
+  std::optional<std::filesystem::path> input;
+  std::uint64_t seed = 0;
+  std::optional<std::string> locale;
+  bool headset = false;
+  LogFormat log = LogFormat::Text;
+  std::vector<double> snapshotAt;
+  std::filesystem::path snapshotDir = ".";
+};
+
+/// What the command line asks for: options to run with, or an exit code right away (help,
+/// version, usage errors; their text is already printed).
+struct CommandLine {
+  std::optional<RunOptions> run;
+  int exitCode = kExitOk;
+};
+
+/// Parses `zoq` arguments (argv[0] included). Help goes to stdout, errors to stderr.
+CommandLine parseCommandLine(int argc, const char* const* argv);
+
+/// The bundled demo project: the source tree's copy when it exists, else the installed one.
+std::filesystem::path defaultProjectFolder();
+
+/// The whole command: parses and runs. Returns the process exit code.
+int runCommand(int argc, const char* const* argv);
+
+} // namespace zoq::app

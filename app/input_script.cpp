@@ -1,0 +1,413 @@
+#include "input_script.hpp"
+
+#include "zoq/engine/error.hpp"
+#include "zoq/engine/event_list.hpp"
+#include "zoq/engine/game_object.hpp"
+#include "zoq/engine/json.hpp"
+#include "zoq/engine/reflection.hpp"
+#include "zoq/engine/scene.hpp"
+#include "zoq/engine/transform.hpp"
+#include "zoq/engine/world.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zoq::app {
+namespace {
+
+constexpr const char* kActions =
+    "\"key\", \"mouse\", \"controller\", \"focus\", \"suspend\", \"headset\", \"locale\" or \"call\"";
+constexpr int kMouseButtons = 3;
+
+[[noreturn]] void unknownMember(ReadContext& c, std::string_view key, const char* expected) {
+  c.fail("unknown member \"" + std::string(key) + "\" (expected " + expected + ")");
+}
+
+/// Fails at the current place unless exactly the listed members are present.
+void requireExactly(ReadContext& c, std::initializer_list<std::pair<const char*, bool>> members, const char* shape) {
+  for (const auto& [name, present] : members) {
+    if (!present) c.fail(std::string("missing \"") + name + "\" (expected " + shape + ")");
+  }
+}
+
+std::string readName(ReadContext& c, const JsonElement& value, const char* what) {
+  std::string text = json::readString(c, value);
+  if (text.empty()) c.fail(std::string(what) + " is empty");
+  return text;
+}
+
+Vector2 readVector2(ReadContext& c, const JsonElement& value) {
+  Vector2 v{0.0f, 0.0f};
+  Codec<Vector2>::read(c, value, v);
+  return v;
+}
+
+InputAction readKey(ReadContext& c, const JsonElement& value) {
+  json::requireObject(c, value);
+  std::optional<KeyEvent> event;
+  json::readObject(c, value, [&](std::string_view key, const JsonElement& v) {
+    if (key != "down" && key != "up") unknownMember(c, key, "\"down\" or \"up\"");
+    if (event) c.fail("a key event has one of \"down\" or \"up\", not both");
+    event = KeyEvent{readName(c, v, "a key name"), key == "down"};
+  });
+  if (!event) c.fail("a key event needs \"down\" or \"up\" with a key name");
+  return *event;
+}
+
+InputAction readMouse(ReadContext& c, const JsonElement& value) {
+  json::requireObject(c, value);
+  std::optional<int> button;
+  std::optional<bool> down;
+  std::optional<InputAction> motion;
+  int members = 0;
+  json::readObject(c, value, [&](std::string_view key, const JsonElement& v) {
+    ++members;
+    if (key == "button") {
+      const std::int64_t b = json::readInt(c, v);
+      if (b < 0 || b >= kMouseButtons) c.fail("a mouse button is 0, 1 or 2");
+      button = static_cast<int>(b);
+    } else if (key == "down") {
+      down = json::readBool(c, v);
+    } else if (key == "move") {
+      motion = MouseMoveEvent{readVector2(c, v)};
+    } else if (key == "position") {
+      motion = MousePositionEvent{readVector2(c, v)};
+    } else if (key == "wheel") {
+      motion = MouseWheelEvent{readVector2(c, v)};
+    } else {
+      unknownMember(c, key, "\"button\" with \"down\", \"move\", \"position\" or \"wheel\"");
+    }
+  });
+  if (motion && members == 1) return *motion;
+  if (!motion && members == 2 && button && down) return MouseButtonEvent{*button, *down};
+  c.fail("a mouse event is {\"button\": B, \"down\": bool}, {\"move\": [dx, dy]}, {\"position\": [x, y]} or "
+         "{\"wheel\": [x, y]}");
+}
+
+InputAction readController(ReadContext& c, const JsonElement& value) {
+  json::requireObject(c, value);
+  std::optional<Controller> controller;
+  std::optional<std::string> button;
+  std::optional<bool> down;
+  std::optional<std::string> axis;
+  std::optional<float> axisValue;
+  json::readObject(c, value, [&](std::string_view key, const JsonElement& v) {
+    if (key == "controller") {
+      const std::string_view side = json::readStringView(c, v);
+      if (side == "left")
+        controller = Controller::Left;
+      else if (side == "right")
+        controller = Controller::Right;
+      else
+        c.fail("a controller is \"left\" or \"right\"");
+    } else if (key == "button") {
+      button = readName(c, v, "a button name");
+    } else if (key == "down") {
+      down = json::readBool(c, v);
+    } else if (key == "axis") {
+      axis = readName(c, v, "an axis name");
+    } else if (key == "value") {
+      axisValue = json::readFloat(c, v);
+    } else {
+      unknownMember(c, key, "\"controller\" with \"button\" and \"down\", or with \"axis\" and \"value\"");
+    }
+  });
+  const char* shape = "{\"controller\": side, \"button\": B, \"down\": bool} or "
+                      "{\"controller\": side, \"axis\": A, \"value\": v}";
+  if (button && (axis || axisValue)) c.fail(std::string("a controller event is one of ") + shape);
+  if (axis || axisValue) {
+    requireExactly(
+        c, {{"controller", controller.has_value()}, {"axis", axis.has_value()}, {"value", axisValue.has_value()}},
+        shape);
+    if (down) c.fail(std::string("\"down\" belongs to a button event; a controller event is one of ") + shape);
+    return ControllerAxisEvent{*controller, *axis, *axisValue};
+  }
+  requireExactly(
+      c, {{"controller", controller.has_value()}, {"button", button.has_value()}, {"down", down.has_value()}}, shape);
+  return ControllerButtonEvent{*controller, *button, *down};
+}
+
+InputAction readHeadset(ReadContext& c, const JsonElement& value) {
+  json::requireObject(c, value);
+  HeadsetEvent event;
+  json::readObject(c, value, [&](std::string_view key, const JsonElement& v) {
+    if (key == "present")
+      event.present = json::readBool(c, v);
+    else if (key == "inputFocus")
+      event.inputFocus = json::readBool(c, v);
+    else if (key == "vrFocus")
+      event.vrFocus = json::readBool(c, v);
+    else
+      unknownMember(c, key, "\"present\", \"inputFocus\" or \"vrFocus\"");
+  });
+  if (!event.present && !event.inputFocus && !event.vrFocus)
+    c.fail("a headset event sets at least one of \"present\", \"inputFocus\" and \"vrFocus\"");
+  return event;
+}
+
+CallArg readCallArg(ReadContext& c, const JsonElement& value) {
+  switch (json::kindOf(value)) {
+  case json::Kind::Null: return std::monostate{};
+  case json::Kind::Bool: return json::readBool(c, value);
+  case json::Kind::Int: return json::readInt(c, value);
+  case json::Kind::Number: return json::readNumber(c, value);
+  case json::Kind::String: return json::readString(c, value);
+  case json::Kind::Object: {
+    ObjectArg arg;
+    bool hasObject = false;
+    json::readObject(c, value, [&](std::string_view key, const JsonElement& v) {
+      if (key == "object") {
+        arg.object = readName(c, v, "an object path");
+        hasObject = true;
+      } else if (key == "component") {
+        arg.component = readName(c, v, "a component type");
+      } else {
+        unknownMember(c, key, "\"object\" and an optional \"component\"");
+      }
+    });
+    if (!hasObject) c.fail("an object argument is {\"object\": \"/Path\"} with an optional \"component\"");
+    return arg;
+  }
+  case json::Kind::Array: break;
+  }
+  c.fail("a call argument is null, a bool, a number, a text or {\"object\": \"/Path\"}");
+}
+
+InputAction readCall(ReadContext& c, const JsonElement& value) {
+  json::requireObject(c, value);
+  CallEvent call;
+  bool hasObject = false;
+  bool hasComponent = false;
+  bool hasMethod = false;
+  json::readObject(c, value, [&](std::string_view key, const JsonElement& v) {
+    if (key == "object") {
+      call.object = readName(c, v, "an object path");
+      hasObject = true;
+    } else if (key == "component") {
+      call.component = readName(c, v, "a component type");
+      hasComponent = true;
+    } else if (key == "method") {
+      call.method = readName(c, v, "a method name");
+      hasMethod = true;
+    } else if (key == "arg") {
+      call.arg = readCallArg(c, v);
+    } else {
+      unknownMember(c, key, "\"object\", \"component\", \"method\" and an optional \"arg\"");
+    }
+  });
+  requireExactly(c, {{"object", hasObject}, {"component", hasComponent}, {"method", hasMethod}},
+                 "{\"object\": \"/Path\", \"component\": \"Type\", \"method\": \"Name\", \"arg\": value}");
+  return call;
+}
+
+InputEvent readEvent(ReadContext& c, const JsonElement& value) {
+  if (json::kindOf(value) != json::Kind::Object) c.fail("an event is an object with a \"time\" and one action");
+  InputEvent event;
+  bool hasTime = false;
+  std::string action;
+  json::readObject(c, value, [&](std::string_view key, const JsonElement& v) {
+    if (key == "time") {
+      event.time = json::readNumber(c, v);
+      if (event.time < 0.0) c.fail("a time is not negative");
+      hasTime = true;
+      return;
+    }
+    if (!action.empty()) c.fail("an event has one action, and this one already has \"" + action + "\"");
+    if (key == "key")
+      event.action = readKey(c, v);
+    else if (key == "mouse")
+      event.action = readMouse(c, v);
+    else if (key == "controller")
+      event.action = readController(c, v);
+    else if (key == "focus")
+      event.action = FocusEvent{json::readBool(c, v)};
+    else if (key == "suspend")
+      event.action = SuspendEvent{json::readBool(c, v)};
+    else if (key == "headset")
+      event.action = readHeadset(c, v);
+    else if (key == "locale")
+      event.action = LocaleEvent{readName(c, v, "a locale")};
+    else if (key == "call")
+      event.action = readCall(c, v);
+    else
+      unknownMember(c, key, std::string("\"time\" and one of ").append(kActions).c_str());
+    action = std::string(key);
+  });
+  if (!hasTime) c.fail("an event needs a \"time\" in seconds");
+  if (action.empty()) c.fail(std::string("an event needs one action: ") + kActions);
+  return event;
+}
+
+std::vector<InputEvent> readScript(const JsonDocument& document, const std::string& file) {
+  ReadContext c(file);
+  const JsonElement& root = document.root();
+  if (json::kindOf(root) != json::Kind::Array) c.fail("an input script is a list of events");
+  std::vector<InputEvent> events;
+  json::readArray(
+      c, root, [&](std::size_t count) { events.resize(count); },
+      [&](std::size_t index, const JsonElement& item) { events[index] = readEvent(c, item); });
+  return events;
+}
+
+/// Scene object by path ("/Root/Child", the leading "/" optional), inactive ones included: the
+/// loaded scenes in load order, then the kept-alive objects.
+GameObject* findByPath(World& world, std::string_view path) {
+  if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  if (path.empty()) return nullptr;
+  const std::size_t slash = path.find('/');
+  const std::string_view rootName = path.substr(0, slash);
+  const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  auto search = [&](const Scene& scene) -> GameObject* {
+    for (GameObject* root : scene.roots()) {
+      if (root->name() != rootName) continue;
+      if (rest.empty()) return root;
+      if (Transform* found = root->transform().find(rest)) return &found->gameObject();
+    }
+    return nullptr;
+  };
+  for (const Scene* scene : world.scenes().loadedScenes())
+    if (GameObject* found = search(*scene)) return found;
+  return search(world.scenes().keptAliveScene());
+}
+
+std::string describeCall(const CallEvent& call) { return call.component + "." + call.method + " on " + call.object; }
+
+void applyCall(World& world, const CallEvent& call) {
+  EventCall made;
+  made.component = call.component;
+  made.method = call.method;
+  GameObject* target = findByPath(world, call.object);
+  if (target == nullptr) {
+    world.log().error("Input script: " + describeCall(call) + ": no object at this path");
+    return;
+  }
+  made.target = target;
+  if (const auto* ref = std::get_if<ObjectArg>(&call.arg)) {
+    GameObject* object = findByPath(world, ref->object);
+    Object* argument = object;
+    if (object != nullptr && !ref->component.empty() && ref->component != "GameObject" &&
+        ref->component != "zoq::GameObject") {
+      const TypeInfo* type = TypeRegistry::find(ref->component);
+      argument = type == nullptr ? nullptr : object->getComponent(*type);
+    }
+    if (argument == nullptr) {
+      std::string what = ref->object;
+      if (!ref->component.empty()) what += " (" + ref->component + ")";
+      world.log().error("Input script: " + describeCall(call) + ": the argument " + what + " was not found");
+      return;
+    }
+    made.arg = Handle<Object>(argument);
+  } else {
+    std::visit(
+        [&](const auto& value) {
+          using V = std::decay_t<decltype(value)>;
+          if constexpr (!std::is_same_v<V, ObjectArg>) made.arg = value;
+        },
+        call.arg);
+  }
+  try {
+    invokeCall(made);
+  } catch (const Error& e) {
+    world.log().error("Input script: " + describeCall(call) + ": " + e.what());
+  }
+}
+
+} // namespace
+
+std::vector<InputEvent> parseInputScript(std::string_view text, const std::string& file) {
+  return readScript(JsonDocument::parse(text, file), file);
+}
+
+std::vector<InputEvent> loadInputScript(const std::filesystem::path& path) {
+  const std::string file = path.string();
+  return readScript(JsonDocument::load(path, file), file);
+}
+
+std::int64_t frameAtTime(double time, double fps) {
+  // The tolerance absorbs the rounding of time * fps, so that 1.5 s at 72 fps is frame 108.
+  const double frame = std::ceil(time * fps - 1e-6);
+  if (!(frame >= 1.0)) return 1;
+  constexpr double kLast = 9.0e15; // far past any run, and exact as a double
+  return frame >= kLast ? static_cast<std::int64_t>(kLast) : static_cast<std::int64_t>(frame);
+}
+
+void applyInputEvent(World& world, const InputEvent& event) {
+  std::visit(
+      [&](const auto& action) {
+        using A = std::decay_t<decltype(action)>;
+        if constexpr (std::is_same_v<A, KeyEvent>) {
+          if (action.down)
+            world.input().pressKey(action.key);
+          else
+            world.input().releaseKey(action.key);
+        } else if constexpr (std::is_same_v<A, MouseButtonEvent>) {
+          if (action.down)
+            world.input().pressMouseButton(action.button);
+          else
+            world.input().releaseMouseButton(action.button);
+        } else if constexpr (std::is_same_v<A, MouseMoveEvent>) {
+          world.input().moveMouse(action.delta);
+        } else if constexpr (std::is_same_v<A, MousePositionEvent>) {
+          world.input().setMousePosition(action.position);
+        } else if constexpr (std::is_same_v<A, MouseWheelEvent>) {
+          world.input().scroll(action.delta);
+        } else if constexpr (std::is_same_v<A, ControllerButtonEvent>) {
+          if (action.down)
+            world.headset().pressButton(action.button, action.controller);
+          else
+            world.headset().releaseButton(action.button, action.controller);
+        } else if constexpr (std::is_same_v<A, ControllerAxisEvent>) {
+          world.headset().setAxis(action.axis, action.controller, action.value);
+        } else if constexpr (std::is_same_v<A, FocusEvent>) {
+          world.setApplicationFocus(action.hasFocus);
+        } else if constexpr (std::is_same_v<A, SuspendEvent>) {
+          world.setApplicationPaused(action.suspended);
+        } else if constexpr (std::is_same_v<A, HeadsetEvent>) {
+          if (action.present) world.headset().setPresent(*action.present);
+          if (action.inputFocus) world.headset().setInputFocus(*action.inputFocus);
+          if (action.vrFocus) world.headset().setVrFocus(*action.vrFocus);
+        } else if constexpr (std::is_same_v<A, LocaleEvent>) {
+          if (!world.localization().select(action.code))
+            world.log().error("Input script: the project has no locale '" + action.code + "'");
+        } else {
+          static_assert(std::is_same_v<A, CallEvent>);
+          applyCall(world, action);
+        }
+      },
+      event.action);
+}
+
+EventPhase phaseOf(const InputEvent& event) {
+  return std::holds_alternative<CallEvent>(event.action) || std::holds_alternative<LocaleEvent>(event.action)
+             ? EventPhase::AfterStep
+             : EventPhase::BeforeStep;
+}
+
+InputSchedule::InputSchedule(std::vector<InputEvent> events, double fps) {
+  for (InputEvent& event : events) {
+    const std::int64_t frame = frameAtTime(event.time, fps);
+    Queue& queue = queues_[static_cast<int>(phaseOf(event))];
+    queue.entries.push_back(Entry{frame, std::move(event)});
+  }
+  // In time order; events with the same time keep their order in the script.
+  for (Queue& queue : queues_) {
+    std::stable_sort(queue.entries.begin(), queue.entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.event.time < b.event.time; });
+  }
+}
+
+void InputSchedule::apply(World& world, std::int64_t frame, EventPhase phase) {
+  Queue& queue = queues_[static_cast<int>(phase)];
+  while (queue.next < queue.entries.size() && queue.entries[queue.next].frame <= frame) {
+    applyInputEvent(world, queue.entries[queue.next].event);
+    ++queue.next;
+  }
+}
+
+std::size_t InputSchedule::remaining() const {
+  std::size_t count = 0;
+  for (const Queue& queue : queues_) count += queue.entries.size() - queue.next;
+  return count;
+}
+
+} // namespace zoq::app

@@ -1,0 +1,132 @@
+#pragma once
+// The timed input script of `zoq run --input` (docs/input-script.md): a JSON list of events, each
+// applied before the step of the first frame whose time is at or past the event's time.
+
+#include "zoq/engine/input.hpp"
+#include "zoq/engine/math.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace zoq {
+class World;
+}
+
+namespace zoq::app {
+
+struct KeyEvent {
+  std::string key;
+  bool down = true;
+};
+struct MouseButtonEvent {
+  int button = 0;
+  bool down = true;
+};
+struct MouseMoveEvent {
+  Vector2 delta{0.0f, 0.0f};
+};
+struct MousePositionEvent {
+  Vector2 position{0.0f, 0.0f};
+};
+struct MouseWheelEvent {
+  Vector2 delta{0.0f, 0.0f};
+};
+struct ControllerButtonEvent {
+  Controller controller = Controller::Right;
+  std::string button;
+  bool down = true;
+};
+struct ControllerAxisEvent {
+  Controller controller = Controller::Right;
+  std::string axis;
+  float value = 0.0f;
+};
+struct FocusEvent {
+  bool hasFocus = true;
+};
+struct SuspendEvent {
+  bool suspended = true;
+};
+struct HeadsetEvent {
+  std::optional<bool> present;
+  std::optional<bool> inputFocus;
+  std::optional<bool> vrFocus;
+};
+struct LocaleEvent {
+  std::string code;
+};
+
+/// An object reference given as a call argument, resolved when the call is made.
+struct ObjectArg {
+  std::string object;
+  std::string component; // "" for the game object itself
+};
+using CallArg = std::variant<std::monostate, bool, std::int64_t, double, std::string, ObjectArg>;
+
+struct CallEvent {
+  std::string object;    // path "/Root/Child"
+  std::string component; // type name; "GameObject" for the object itself
+  std::string method;
+  CallArg arg;
+};
+
+using InputAction =
+    std::variant<KeyEvent, MouseButtonEvent, MouseMoveEvent, MousePositionEvent, MouseWheelEvent, ControllerButtonEvent,
+                 ControllerAxisEvent, FocusEvent, SuspendEvent, HeadsetEvent, LocaleEvent, CallEvent>;
+
+struct InputEvent {
+  double time = 0.0;
+  InputAction action;
+};
+
+/// Reads a script. Throws ContentError naming `file` and the place of the fault.
+std::vector<InputEvent> parseInputScript(std::string_view text, const std::string& file);
+std::vector<InputEvent> loadInputScript(const std::filesystem::path& path);
+
+/// The frame (1-based) whose time is the first at or past `time`, at `fps` frames per second:
+/// frame n runs at time n / fps.
+std::int64_t frameAtTime(double time, double fps);
+
+/// When an event is applied around the step of its frame.
+enum class EventPhase {
+  /// Device input, focus, suspension and headset state: fed before the step, so the frame sees it.
+  BeforeStep,
+  /// Calls and locale selections: made after the step, at the end of the frame (the start scene is
+  /// loaded by then, and what they log carries the frame's number).
+  AfterStep,
+};
+EventPhase phaseOf(const InputEvent& event);
+
+/// Makes an event happen in `world`. Calls that cannot be made, and locales the project does not
+/// list, are logged as errors in the world's log.
+void applyInputEvent(World& world, const InputEvent& event);
+
+/// The events of a script with their frames, in the order they apply: by time, and in script
+/// order for equal times.
+class InputSchedule {
+public:
+  InputSchedule() = default;
+  InputSchedule(std::vector<InputEvent> events, double fps);
+
+  /// Applies the events of `phase` due at or before `frame` that have not been applied yet.
+  void apply(World& world, std::int64_t frame, EventPhase phase);
+  [[nodiscard]] std::size_t remaining() const;
+
+private:
+  struct Entry {
+    std::int64_t frame;
+    InputEvent event;
+  };
+  struct Queue {
+    std::vector<Entry> entries;
+    std::size_t next = 0;
+  };
+  Queue queues_[2]; // by EventPhase
+};
+
+} // namespace zoq::app

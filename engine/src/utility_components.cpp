@@ -1,0 +1,94 @@
+#include "zoq/engine/utility_components.hpp"
+
+#include "zoq/engine/game_object.hpp"
+#include "zoq/engine/routine.hpp"
+#include "zoq/engine/scene.hpp"
+#include "zoq/engine/transform.hpp"
+#include "zoq/engine/world.hpp"
+
+namespace zoq {
+
+ZOQ_DEFINE_TYPE(DelayedEvent, "zoq::DelayedEvent") {
+  t.field<&DelayedEvent::delay>("delay");
+  t.field<&DelayedEvent::onElapsed>("onElapsed");
+  t.field<&DelayedEvent::repeat>("repeat");
+}
+
+void DelayedEvent::start() {
+  started_ = true;
+  startRoutine(countDown());
+}
+
+void DelayedEvent::onEnable() {
+  // The first count starts with start(); a later enable starts a fresh one.
+  if (started_) startRoutine(countDown());
+}
+
+void DelayedEvent::onDisable() { stopAllRoutines(); }
+
+Routine DelayedEvent::countDown() {
+  const World& world = gameObject().world();
+  // Each firing is due a whole number of delays after the start, not one delay after the last
+  // firing: a delay that is not a whole number of frames then does not drift.
+  double due = world.time().time + static_cast<double>(delay);
+  std::int64_t firedFrame = -1;
+  do {
+    co_await WaitSeconds{due - world.time().time};
+    // A repeating event with no delay fires once per frame, never twice in one.
+    while (world.time().frameCount == firedFrame) co_await NextFrame{};
+    firedFrame = world.time().frameCount;
+    ++fired_;
+    const Handle<DelayedEvent> self(this);
+    onElapsed.invoke();
+    if (!self) co_return;
+    due = delay > 0.0f ? due + static_cast<double>(delay) : world.time().time;
+  } while (repeat);
+}
+
+ZOQ_DEFINE_TYPE(SceneSwitcher, "zoq::SceneSwitcher") {
+  t.method<&SceneSwitcher::loadSingle>("LoadSingle");
+  t.method<&SceneSwitcher::loadAdditive>("LoadAdditive");
+  t.method<&SceneSwitcher::unload>("Unload");
+}
+
+void SceneSwitcher::loadSingle(const std::string& scene) {
+  gameObject().world().scenes().loadSceneAsync(scene, LoadSceneMode::Single);
+}
+
+void SceneSwitcher::loadAdditive(const std::string& scene) {
+  gameObject().world().scenes().loadSceneAsync(scene, LoadSceneMode::Additive);
+}
+
+void SceneSwitcher::unload(const std::string& scene) { gameObject().world().scenes().unloadSceneAsync(scene); }
+
+ZOQ_DEFINE_TYPE(LogMessage, "zoq::LogMessage") {
+  t.method<&LogMessage::info>("Info");
+  t.method<&LogMessage::warning>("Warning");
+  t.method<&LogMessage::error>("Error");
+}
+
+void LogMessage::info(const std::string& message) { gameObject().world().log().info(message); }
+void LogMessage::warning(const std::string& message) { gameObject().world().log().warning(message); }
+void LogMessage::error(const std::string& message) { gameObject().world().log().error(message); }
+
+ZOQ_DEFINE_TYPE(Spawner, "zoq::Spawner") {
+  t.field<&Spawner::templateObject>("template");
+  t.field<&Spawner::parent>("parent");
+  t.method<&Spawner::spawn>("Spawn");
+}
+
+GameObject* Spawner::spawn() {
+  World& world = gameObject().world();
+  const GameObject* original = templateObject.get();
+  if (original == nullptr) {
+    world.log().error("Spawner on " + gameObject().path() + ": no template to spawn");
+    return nullptr;
+  }
+  return world.instantiate(*original, parent.get());
+}
+
+ZOQ_DEFINE_TYPE(QuitApplication, "zoq::QuitApplication") { t.method<&QuitApplication::quit>("Quit"); }
+
+void QuitApplication::quit() { gameObject().world().quit(); }
+
+} // namespace zoq
