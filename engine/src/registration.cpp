@@ -28,6 +28,15 @@ void registerEngineTypes() {
   (void)LogMessage::staticType();
   (void)Spawner::staticType();
   (void)QuitApplication::staticType();
+  (void)AudioClip::staticType();
+  (void)AudioMixer::Parameter::staticType();
+  (void)AudioMixer::staticType();
+  (void)AudioSource::staticType();
+  (void)AudioPlayableAsset::staticType();
+  (void)AudioPlayableBehaviour::staticType();
+  (void)AudioTrackMixer::staticType();
+  (void)AudioTrack::staticType();
+  registerAudio();
 }
 
 } // namespace zoq

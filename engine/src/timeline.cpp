@@ -5,6 +5,7 @@
 #include "zoq/engine/log.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace zoq {
@@ -75,6 +76,15 @@ ZOQ_DEFINE_TYPE(TimelineEventReceiver, "zoq::TimelineEventReceiver") {
 
 // --- Clips and tracks ---------------------------------------------------------------------
 
+namespace {
+/// The shortest text that reads back as `seconds` ("1.5", not "1.500000").
+std::string secondsText(double seconds) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, seconds);
+  return std::string(buffer, result.ptr);
+}
+} // namespace
+
 PlayableBehaviour::~PlayableBehaviour() = default;
 
 std::unique_ptr<PlayableBehaviour> ClipAsset::createBehaviour(TimelineGraph&, GameObject&) {
@@ -125,28 +135,37 @@ void TrackAsset::clipWeights(double time, std::span<float> weights) const {
 
 void TrackAsset::validate(ReadContext& context) const {
   ReadContext::Scope clipsScope(context, "clips");
+  // Reads as a field's place: the message names the member at fault.
+  const auto failAt = [&context](std::string_view member, const std::string& message) {
+    ReadContext::Scope scope(context, member);
+    context.fail(message);
+  };
   for (std::size_t i = 0; i < clips.size(); ++i) {
     ReadContext::Scope scope(context, i);
     const TimelineClip& clip = clips[i];
-    if (!std::isfinite(clip.start) || clip.start < 0.0) context.fail("a clip's start must be 0 or more");
-    if (!std::isfinite(clip.duration) || clip.duration <= 0.0) context.fail("a clip's duration must be more than 0");
-    if (!std::isfinite(clip.easeIn) || !std::isfinite(clip.easeOut) || clip.easeIn < 0.0 || clip.easeOut < 0.0) {
-      context.fail("ease-in and ease-out must be 0 or more");
+    if (!std::isfinite(clip.start) || clip.start < 0.0) failAt("start", "a clip's start must be 0 or more");
+    if (!std::isfinite(clip.duration) || clip.duration <= 0.0) {
+      failAt("duration", "a clip's duration must be more than 0");
     }
+    if (!std::isfinite(clip.end())) failAt("duration", "the clip ends too far away to be played");
+    if (!std::isfinite(clip.easeIn) || clip.easeIn < 0.0) failAt("easeIn", "ease-in must be 0 or more");
+    if (!std::isfinite(clip.easeOut) || clip.easeOut < 0.0) failAt("easeOut", "ease-out must be 0 or more");
     if (clip.easeIn + clip.easeOut > clip.duration + 1e-9) {
       context.fail("ease-in and ease-out together are longer than the clip");
     }
-    if (!clip.asset) context.fail("the clip has no asset");
+    if (!clip.asset) failAt("asset", "the clip has no asset");
     if (const TypeInfo* expected = clipType(); expected != nullptr && !clip.asset->type().isA(*expected)) {
-      context.fail("a " + clip.asset->type().name() + " clip can't go on a " + type().name() + " (it takes " +
-                   expected->name() + " clips)");
+      ReadContext::Scope assetScope(context, "asset");
+      failAt("type", "a " + clip.asset->type().name() + " clip can't go on a " + type().name() + " (it takes " +
+                         expected->name() + " clips)");
     }
     for (std::size_t j = 0; j < clips.size(); ++j) {
       if (j == i) continue;
       const TimelineClip& other = clips[j];
-      if (other.start <= clip.start && other.end() >= clip.end() && (other.start < clip.start || j < i)) {
-        context.fail("the clip lies entirely inside clip " + std::to_string(j));
-      }
+      const bool covers = other.start <= clip.start && other.end() >= clip.end();
+      const bool same = other.start == clip.start && other.end() == clip.end();
+      // Of two identical clips only the later one is reported.
+      if (covers && (!same || j < i)) context.fail("the clip lies entirely inside clip " + std::to_string(j));
     }
   }
   // At most two clips at any time: check at every clip start.
@@ -156,7 +175,7 @@ void TrackAsset::validate(ReadContext& context) const {
       if (other.start <= clips[i].start && other.end() > clips[i].start) ++covering;
     if (covering > 2) {
       ReadContext::Scope scope(context, i);
-      context.fail("more than two clips overlap at " + std::to_string(clips[i].start) + " s");
+      context.fail("more than two clips overlap at " + secondsText(clips[i].start) + " s");
     }
   }
 }
@@ -178,11 +197,13 @@ void TimelineAsset::validateContent(ReadContext& context) {
     ReadContext::Scope scope(context, "duration");
     context.fail("the duration must be 0 (from the clips) or more");
   }
-  ReadContext::Scope tracksScope(context, "tracks");
-  for (std::size_t i = 0; i < tracks.size(); ++i) {
-    ReadContext::Scope scope(context, i);
-    if (!tracks[i]) context.fail("a track can't be null");
-    tracks[i]->validate(context);
+  {
+    ReadContext::Scope tracksScope(context, "tracks");
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+      ReadContext::Scope scope(context, i);
+      if (!tracks[i]) context.fail("a track can't be null");
+      tracks[i]->validate(context);
+    }
   }
   ReadContext::Scope markerScope(context, "markers");
   for (std::size_t i = 0; i < markers.size(); ++i) {
@@ -208,7 +229,7 @@ TrackAsset* TimelineAsset::findTrack(std::string_view name) const {
 
 // --- Graph --------------------------------------------------------------------------------
 
-TimelineGraph::TimelineGraph(TimelinePlayer& player, const TimelineAsset& asset) : player_(player) {
+TimelineGraph::TimelineGraph(TimelinePlayer& player, const TimelineAsset& asset) : player_(player), asset_(&asset) {
   GameObject& owner = player.gameObject();
   for (const auto& track : asset.tracks) {
     if (!track) continue;
@@ -217,8 +238,9 @@ TimelineGraph::TimelineGraph(TimelinePlayer& player, const TimelineAsset& asset)
     // The mixer first: a family may prepare its clips' templates before they are copied.
     instance.mixer = track->createMixer(*this, owner, track->clips.size());
     for (const TimelineClip& clip : track->clips) {
-      std::unique_ptr<PlayableBehaviour> behaviour =
-          clip.asset ? clip.asset->createBehaviour(*this, owner) : std::make_unique<PlayableBehaviour>();
+      std::unique_ptr<PlayableBehaviour> behaviour;
+      if (clip.asset) behaviour = clip.asset->createBehaviour(*this, owner);
+      if (!behaviour) behaviour = std::make_unique<PlayableBehaviour>(); // every input has a behaviour
       instance.clips.push_back(std::move(behaviour));
     }
     instance.weights.assign(track->clips.size(), 0.0f);
@@ -270,30 +292,42 @@ void TimelineGraph::resume() {
 }
 
 void TimelineGraph::evaluate(const FrameData& frame) {
+  if (!asset_) return; // the tracks went with their asset
   for (TrackInstance& t : tracks_) {
-    if (t.track->muted) continue;
-    t.track->clipWeights(frame.time, t.weights);
+    // A behaviour may stop its own player: the rest of the graph is then not evaluated.
+    if (!started_) return;
+    const TrackAsset* track = t.track.get();
+    // A track changed since the graph was built waits for a rebuild.
+    if (track == nullptr || track->muted || track->clips.size() != t.clips.size()) continue;
+    track->clipWeights(frame.time, t.weights);
     for (std::size_t i = 0; i < t.clips.size(); ++i) {
       PlayableBehaviour& clip = *t.clips[i];
       clip.weight_ = t.weights[i];
-      clip.localTime_ = frame.time - t.track->clips[i].start;
+      clip.localTime_ = frame.time - track->clips[i].start;
       clip.processFrame(frame, nullptr);
       if (t.mixer) t.mixer->inputs_[i].weight = t.weights[i];
     }
-    if (t.mixer) t.mixer->processFrame(frame, player_.getBinding(*t.track));
+    if (t.mixer && started_) t.mixer->processFrame(frame, player_.getBinding(*track));
   }
 }
 
 PlayableBehaviour* TimelineGraph::mixerOf(const TrackAsset& track) const {
   for (const TrackInstance& t : tracks_)
-    if (t.track == &track) return t.mixer.get();
+    if (t.track.get() == &track) return t.mixer.get();
   return nullptr;
 }
 
 // --- Player -------------------------------------------------------------------------------
 
 TimelinePlayer::TimelinePlayer() = default;
-TimelinePlayer::~TimelinePlayer() = default;
+
+TimelinePlayer::~TimelinePlayer() {
+  // A player destroyed without its destroy hook (never awoken) still leaves the frame system, and
+  // its mixers are told while the player is whole.
+  if (registered_ && system_ != nullptr) system_->remove(*this);
+  registered_ = false;
+  destroyGraph();
+}
 
 double TimelinePlayer::duration() const {
   const TimelineAsset* asset = playableAsset.get();
@@ -301,6 +335,8 @@ double TimelinePlayer::duration() const {
 }
 
 void TimelinePlayer::awake() {
+  // A player loaded with a scene starts from its initial time.
+  time_ = initialTime;
   if (playOnAwake && playableAsset) play();
 }
 
@@ -323,17 +359,23 @@ void TimelinePlayer::onDestroy() {
 void TimelinePlayer::setRegistered(bool registered) {
   if (registered == registered_) return;
   registered_ = registered;
-  TimelineSystem& system = TimelineSystem::of(gameObject().world());
   if (registered) {
-    system.add(*this);
-  } else {
-    system.remove(*this);
+    system_ = &TimelineSystem::of(gameObject().world());
+    system_->add(*this);
+  } else if (system_ != nullptr) {
+    system_->remove(*this);
+    system_ = nullptr;
   }
 }
 
 void TimelinePlayer::ensureGraph() {
-  if (graph_ || !playableAsset) return;
-  graph_ = std::make_unique<TimelineGraph>(*this, *playableAsset);
+  const TimelineAsset* asset = playableAsset.get();
+  // A graph of another asset (the field was reassigned) or of a destroyed one is replaced.
+  if (graph_ && asset != nullptr && graph_->asset() == asset) return;
+  destroyGraph();
+  if (asset == nullptr) return;
+  graph_ = std::make_unique<TimelineGraph>(*this, *asset);
+  sortMarkers(*asset);
   graph_->start();
 }
 
@@ -342,16 +384,28 @@ void TimelinePlayer::destroyGraph() {
   // Mixers may look at the player while they are told: keep the graph until they are done.
   std::unique_ptr<TimelineGraph> graph = std::move(graph_);
   graph->stop();
+  // Stopped from inside its own evaluation: it is still on the stack.
+  if (evaluating_ > 0) retired_.push_back(std::move(graph));
+}
+
+void TimelinePlayer::sortMarkers(const TimelineAsset& asset) {
+  markerAsset_ = asset.instanceId();
+  markerOrder_.resize(asset.markers.size());
+  for (std::size_t i = 0; i < markerOrder_.size(); ++i) markerOrder_[i] = static_cast<std::uint32_t>(i);
+  std::stable_sort(markerOrder_.begin(), markerOrder_.end(), [&asset](std::uint32_t a, std::uint32_t b) {
+    return asset.markers[a].time < asset.markers[b].time;
+  });
 }
 
 void TimelinePlayer::play() {
   if (!playableAsset) return;
+  ++playSerial_;
   ensureGraph();
   state_ = PlayState::Playing;
   firstEvaluation_ = true;
   if (isActiveAndEnabled()) {
     setRegistered(true);
-    graph_->resume();
+    if (graph_) graph_->resume();
   }
 }
 
@@ -373,14 +427,19 @@ void TimelinePlayer::resume() {
 
 void TimelinePlayer::stop() {
   const bool hadGraph = graph_ != nullptr;
+  ++playSerial_;
   state_ = PlayState::Paused;
   setRegistered(false);
   destroyGraph();
   time_ = initialTime;
   firstEvaluation_ = true;
   if (!hadGraph) return;
-  const auto callbacks = stopped;
-  for (const auto& callback : callbacks) callback(*this);
+  Handle<TimelinePlayer> self(this);
+  const auto callbacks = stopped; // a callback may change the list
+  for (const auto& callback : callbacks) {
+    if (!self) return; // destroyed by an earlier callback
+    callback(*this);
+  }
 }
 
 void TimelinePlayer::evaluate() {
@@ -404,17 +463,32 @@ void TimelinePlayer::setRootSpeed(double speed) {
 
 void TimelinePlayer::evaluateAt(double deltaTime) {
   if (!graph_) return;
-  graph_->evaluate(FrameData{time_, deltaTime, state_ == PlayState::Playing});
+  TimelineGraph& graph = *graph_;
+  struct Depth {
+    TimelinePlayer& player;
+    ~Depth() {
+      if (--player.evaluating_ == 0) player.retired_.clear();
+    }
+  };
+  ++evaluating_;
+  const Depth depth{*this};
+  graph.evaluate(FrameData{time_, deltaTime, state_ == PlayState::Playing});
 }
 
 void TimelinePlayer::advance(double deltaTime) {
-  if (state_ != PlayState::Playing || !graph_) return;
+  if (state_ != PlayState::Playing) return;
+  ensureGraph(); // the asset may have been reassigned or destroyed since the last frame
+  if (!graph_) return;
   Handle<TimelinePlayer> self(this);
+  const std::uint32_t serial = playSerial_;
+  // False once something called during the step stopped, restarted or destroyed the player: the
+  // rest of the step (its markers, the stop at the end) belonged to the play that ended.
+  const auto samePlay = [&] { return self && playSerial_ == serial; };
   if (firstEvaluation_) {
     // The first evaluation after play shows the start time itself.
     firstEvaluation_ = false;
     evaluateAt(0.0);
-    fireMarkers(time_, time_, true);
+    if (samePlay()) fireMarkers(time_, time_, true);
     return;
   }
   const double step = deltaTime * graph_->rootSpeed();
@@ -424,69 +498,93 @@ void TimelinePlayer::advance(double deltaTime) {
   }
   const double end = duration();
   const double from = time_;
-  double to = from + step;
+  const double to = from + step;
   if (to < end || step < 0.0) {
     time_ = std::max(0.0, to);
     evaluateAt(step);
-    fireMarkers(from, time_, false);
+    if (samePlay()) fireMarkers(from, time_, false);
     return;
   }
   switch (wrapMode) {
   case WrapMode::Hold:
     time_ = end;
     evaluateAt(step);
-    fireMarkers(from, end, false);
+    if (samePlay()) fireMarkers(from, end, false);
     break;
-  case WrapMode::Loop:
+  case WrapMode::Loop: {
     if (end <= 0.0) {
       time_ = 0.0;
       evaluateAt(step);
       break;
     }
-    // Markers up to the end, then from the start of each new loop.
-    fireMarkers(from, end, false);
-    while (self && to >= end) {
-      to -= end;
-      if (to >= end) fireMarkers(0.0, end, true);
-    }
-    if (!self) return;
-    time_ = to;
+    // fmod rather than repeated subtraction: a step far longer than the timeline costs the same.
+    const double wrapped = std::fmod(to, end);
+    const bool wholeLoop = to >= 2.0 * end; // the step also ran through at least one whole loop
+    time_ = wrapped;
     evaluateAt(step);
-    fireMarkers(0.0, time_, true);
+    // Markers up to the end, those of the loops run through (once), then from the new start.
+    if (samePlay()) fireMarkers(from, end, false);
+    if (wholeLoop && samePlay()) fireMarkers(0.0, end, true);
+    if (samePlay()) fireMarkers(0.0, wrapped, true);
     break;
+  }
   case WrapMode::None:
     time_ = end;
     evaluateAt(step);
-    fireMarkers(from, end, false);
-    if (self && state_ == PlayState::Playing) stop();
+    if (samePlay()) fireMarkers(from, end, false);
+    if (samePlay() && state_ == PlayState::Playing) stop();
     break;
   }
 }
 
 void TimelinePlayer::fireMarkers(double from, double to, bool includeFrom) {
   const TimelineAsset* asset = playableAsset.get();
-  if (asset == nullptr || asset->markers.empty()) return;
+  if (asset == nullptr || asset->markers.empty() || to < from) return;
+  if (markerAsset_ != asset->instanceId() || markerOrder_.size() != asset->markers.size()) sortMarkers(*asset);
+  // The first marker in time order at `from` (included) or after it.
+  const auto first = includeFrom ? std::partition_point(markerOrder_.begin(), markerOrder_.end(),
+                                                        [&](std::uint32_t i) { return asset->markers[i].time < from; })
+                                 : std::partition_point(markerOrder_.begin(), markerOrder_.end(),
+                                                        [&](std::uint32_t i) { return asset->markers[i].time <= from; });
   Handle<TimelinePlayer> self(this);
-  Handle<TimelineAsset> assetHandle(playableAsset);
-  for (std::size_t i = 0; i < assetHandle->markers.size(); ++i) {
-    const TimelineMarker marker = assetHandle->markers[i];
-    const bool reached = includeFrom ? (marker.time >= from && marker.time <= to) : (marker.time > from && marker.time <= to);
-    if (!reached) continue;
+  const Handle<const TimelineAsset> assetHandle(asset);
+  const std::uint32_t serial = playSerial_;
+  for (auto k = static_cast<std::size_t>(first - markerOrder_.begin()); k < markerOrder_.size(); ++k) {
+    const TimelineAsset* current = assetHandle.get();
+    // Handlers may destroy the asset or change its markers: stop where the order no longer holds.
+    if (current == nullptr || current->markers.size() != markerOrder_.size()) return;
+    const TimelineMarker& next = current->markers[markerOrder_[k]];
+    if (next.time > to) return;
+    const TimelineMarker marker = next; // kept whole while handlers run
     std::vector<TimelineEventReceiver*> receivers;
     gameObject().getComponents(receivers);
     std::vector<Handle<TimelineEventReceiver>> handles(receivers.begin(), receivers.end());
     for (const auto& receiver : handles)
       if (receiver && receiver->isActiveAndEnabled()) receiver->receive(marker);
-    if (!self) return;
+    if (!self || playSerial_ != serial) return;
     const auto listeners = markerListeners_;
-    for (const auto& [id, listener] : listeners) listener(marker);
-    if (!self || !assetHandle) return;
+    for (const auto& [id, listener] : listeners) {
+      listener(marker);
+      if (!self || playSerial_ != serial) return;
+    }
   }
 }
 
+namespace {
+/// Points `binding` at its track in `asset`, looking the name up again when the asset changed (or
+/// when no track had the name yet).
+void resolveBinding(const TrackBinding& binding, const TimelineAsset* asset) {
+  const std::int32_t id = asset != nullptr ? asset->instanceId() : 0;
+  if (binding.resolvedIn == id && binding.resolved != nullptr) return;
+  binding.resolvedIn = id;
+  binding.resolved = asset != nullptr ? asset->findTrack(binding.track) : nullptr;
+}
+} // namespace
+
 const TrackBinding* TimelinePlayer::findBinding(const TrackAsset& track) const {
+  const TimelineAsset* asset = playableAsset.get();
   for (const TrackBinding& b : bindings_) {
-    if (b.resolved == nullptr && playableAsset) b.resolved = playableAsset->findTrack(b.track);
+    resolveBinding(b, asset);
     if (b.resolved == &track) return &b;
   }
   return nullptr;
@@ -502,12 +600,14 @@ void TimelinePlayer::setBinding(const TrackAsset& track, Object* value) {
     const_cast<TrackBinding*>(b)->value = Handle<Object>(value); // one of our own entries
     return;
   }
-  bindings_.push_back(TrackBinding{track.name(), Handle<Object>(value), &track});
+  const TimelineAsset* asset = playableAsset.get();
+  bindings_.push_back(TrackBinding{track.name(), Handle<Object>(value), &track, asset != nullptr ? asset->instanceId() : 0});
 }
 
 void TimelinePlayer::clearBinding(const TrackAsset& track) {
-  std::erase_if(bindings_, [&](TrackBinding& b) {
-    if (b.resolved == nullptr && playableAsset) b.resolved = playableAsset->findTrack(b.track);
+  const TimelineAsset* asset = playableAsset.get();
+  std::erase_if(bindings_, [&](const TrackBinding& b) {
+    resolveBinding(b, asset);
     return b.resolved == &track;
   });
 }
@@ -550,7 +650,18 @@ void TimelineSystem::runFrame(World& world) {
   const double dt = world.time().deltaTime;
   const std::size_t count = players_.size();
   for (std::size_t i = 0; i < count; ++i) {
-    if (TimelinePlayer* player = players_[i]) player->advance(dt);
+    TimelinePlayer* player = players_[i];
+    if (player == nullptr) continue;
+    // A failing track or marker handler costs its player this frame, not the frame loop.
+    try {
+      player->advance(dt);
+    } catch (const ContentError&) {
+      throw;
+    } catch (const std::exception& e) {
+      world.log().error(std::string(e.what()));
+    } catch (...) {
+      world.log().error("unknown exception in a timeline of '" + std::string(players_[i] != nullptr ? players_[i]->gameObject().name() : "") + "'");
+    }
   }
   std::erase(players_, nullptr);
 }

@@ -23,7 +23,7 @@ class AudioClip final : public Asset {
   ZOQ_OBJECT(AudioClip, Asset)
 public:
   int channels = 1;
-  int frequency = 44100; // frames per second
+  int frequency = 44100;      // frames per second
   std::vector<float> samples; // interleaved, frames * channels
 
   [[nodiscard]] std::size_t frameCount() const;

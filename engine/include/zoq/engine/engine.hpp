@@ -2,6 +2,8 @@
 // Everything of the headless engine in one include.
 
 #include "zoq/engine/asset.hpp"
+#include "zoq/engine/audio.hpp"
+#include "zoq/engine/audio_track.hpp"
 #include "zoq/engine/component.hpp"
 #include "zoq/engine/content.hpp"
 #include "zoq/engine/error.hpp"

@@ -32,6 +32,7 @@ namespace zoq {
 class GameObject;
 class TimelinePlayer;
 class TimelineGraph;
+class TimelineSystem;
 
 /// What a clip of a family may do. Every family of this project allows blending only.
 struct ClipCaps {
@@ -170,6 +171,9 @@ public:
   TimelineGraph& operator=(const TimelineGraph&) = delete;
 
   [[nodiscard]] TimelinePlayer& player() const { return player_; }
+  /// The asset the graph was built from; null once that asset is destroyed.
+  [[nodiscard]] const TimelineAsset* asset() const { return asset_.get(); }
+  [[nodiscard]] bool started() const { return started_; }
   /// Speed of the root of the graph: multiplies the step. 0 freezes the time.
   [[nodiscard]] double rootSpeed() const { return rootSpeed_; }
   void setRootSpeed(double speed) { rootSpeed_ = speed; }
@@ -186,12 +190,13 @@ public:
 
 private:
   struct TrackInstance {
-    TrackAsset* track;
+    Handle<TrackAsset> track;
     std::unique_ptr<PlayableBehaviour> mixer;
     std::vector<std::unique_ptr<PlayableBehaviour>> clips;
     std::vector<float> weights;
   };
   TimelinePlayer& player_;
+  Handle<const TimelineAsset> asset_;
   std::vector<TrackInstance> tracks_;
   double rootSpeed_ = 1.0;
   bool started_ = false;
@@ -210,6 +215,7 @@ struct TrackBinding {
   std::string track; // the track's name in the asset (persisted)
   Handle<Object> value;
   mutable const TrackAsset* resolved = nullptr; // the track itself, found by name on first use
+  mutable std::int32_t resolvedIn = 0;           // instance id of the asset `resolved` belongs to
 };
 
 /// Plays a timeline asset on its object.
@@ -264,6 +270,7 @@ public:
 
 private:
   void fireMarkers(double from, double to, bool includeFrom);
+  void sortMarkers(const TimelineAsset& asset);
   void ensureGraph();
   void destroyGraph();
   void evaluateAt(double deltaTime);
@@ -272,8 +279,16 @@ private:
 
   std::vector<TrackBinding> bindings_;
   std::unique_ptr<TimelineGraph> graph_;
+  // Graphs stopped while they were being evaluated (by a behaviour that stops or rebuilds its own
+  // player); freed once the evaluation has unwound.
+  std::vector<std::unique_ptr<TimelineGraph>> retired_;
   std::vector<std::pair<int, std::function<void(const TimelineMarker&)>>> markerListeners_;
+  std::vector<std::uint32_t> markerOrder_; // marker indices by time (then list order)
+  TimelineSystem* system_ = nullptr;       // while registered
   double time_ = 0.0;
+  std::int32_t markerAsset_ = 0; // instance id of the asset `markerOrder_` was sorted for
+  std::uint32_t playSerial_ = 0; // bumped by play() and stop(): ends a firing of markers
+  int evaluating_ = 0;
   PlayState state_ = PlayState::Paused;
   int nextListener_ = 1;
   bool firstEvaluation_ = true;
