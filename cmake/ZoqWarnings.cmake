@@ -2,7 +2,9 @@
 add_library(zoq_options INTERFACE)
 target_compile_options(zoq_options INTERFACE
   -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Wnon-virtual-dtor
-  -Woverloaded-virtual -Wnull-dereference)
+  -Woverloaded-virtual)
+# -Wnull-dereference is left out: it only acts in optimised builds, and there GCC 12 reports false
+# positives inside libstdc++'s stream buffers.
 if(ZOQ_WERROR)
   target_compile_options(zoq_options INTERFACE -Werror)
 endif()

@@ -660,7 +660,11 @@ Object* Project::loadAsset(World& world, std::string_view path, const TypeInfo& 
   ObjectReader resolver(*this, world, asset.key, nullptr, false);
   static constexpr std::string_view kIgnored[] = {"type"};
   readFields(resolver.context(), document.root(), *type, made.get(), kIgnored);
-  static_cast<Asset*>(made.get())->setPath(asset.key);
+  auto* madeAsset = static_cast<Asset*>(made.get());
+  madeAsset->setPath(asset.key);
+  // Checks that span fields (a timeline's clips against each other) come once every field is read;
+  // the context stands at the document root, so the asset names the member at fault itself.
+  madeAsset->validateContent(resolver.context());
   Object* added = world.assets().add(asset.key, std::move(made));
   return narrowAsset(added, expected, asset.key, file, place);
 }

@@ -2,8 +2,6 @@
 
 #include "zoq/engine/error.hpp"
 
-#include <simdjson.h>
-
 #include <algorithm>
 #include <map>
 
@@ -101,30 +99,23 @@ namespace zoq::detail {
 std::unique_ptr<Object> readOwnedObject(ReadContext& context, const JsonElement& value, const TypeInfo& base) {
   if (json::isNull(value)) return nullptr;
   json::requireObject(context, value);
-  JsonElement typeValue;
-  if (!json::member(context, value, "type", typeValue)) {
-    context.fail("missing \"type\": expected the name of a " + base.name() + " type");
-  }
-  std::string typeName;
-  {
-    ReadContext::Scope scope(context, "type");
-    typeName = json::readString(context, typeValue);
-  }
-  const TypeInfo* type = TypeRegistry::find(typeName);
-  if (type == nullptr) {
-    ReadContext::Scope scope(context, "type");
-    context.fail("unknown type '" + typeName + "'");
-  }
-  if (!type->isA(base) || !type->creatable()) {
-    ReadContext::Scope scope(context, "type");
-    context.fail("'" + type->name() + "' is not a concrete " + base.name() + " type");
-  }
+  const TypeInfo* type = nullptr;
+  const bool typed = json::withMember(context, value, "type", [&](const JsonElement& typeValue) {
+    const std::string_view typeName = json::readStringView(context, typeValue);
+    type = TypeRegistry::find(typeName);
+    if (type == nullptr) context.fail("unknown type '" + std::string(typeName) + "'");
+    if (!type->isA(base) || !type->creatable()) {
+      context.fail("'" + type->name() + "' is not a concrete " + base.name() + " type");
+    }
+    // Scene objects and components live in scenes, never inside another object's field.
+    if (type->kind() == TypeKind::GameObject || type->isComponent()) {
+      context.fail("'" + type->name() + "' can't be held by a field: it belongs in a scene");
+    }
+  });
+  if (!typed) context.fail("missing \"type\": expected the name of a " + base.name() + " type");
   std::unique_ptr<Object> object = type->create();
-  JsonElement nameValue;
-  if (json::member(context, value, "name", nameValue)) {
-    ReadContext::Scope scope(context, "name");
-    object->setName(json::readString(context, nameValue));
-  }
+  json::withMember(context, value, "name",
+                   [&](const JsonElement& nameValue) { object->setName(json::readString(context, nameValue)); });
   static constexpr std::string_view kReserved[] = {"type", "name"};
   readFields(context, value, *type, object.get(), kReserved);
   return object;

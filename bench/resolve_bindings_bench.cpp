@@ -1,0 +1,185 @@
+// Cost of TimelineController::ResolveBindings: 1,000 saved records bound into 20 loaded scenes,
+// beside a baseline that binds the same 1,000 tracks to objects already known (the player's own
+// share of the work). The pass should take at most 0.5 ms and not grow with the number of objects
+// in the scenes: compare the 500 and 5,000 objects-per-scene runs, in both scene shapes (trees of
+// ten objects under each root, and flat scenes where every object is a root).
+#include "zoq/engine/engine.hpp"
+#include "zoq/game/game.hpp"
+#include "zoq/game/timeline_bindings/timeline_controller.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zoq;
+using zoq::game::TimelineController;
+using zoq::game::TimelineData;
+using zoq::game::TimelineTrackBinding;
+
+class BenchLamp final : public Behaviour {
+  ZOQ_OBJECT(BenchLamp, Behaviour)
+};
+ZOQ_DEFINE_TYPE(BenchLamp, "zoq::bench::BenchLamp") {}
+
+class BenchLampTrack final : public TrackAsset {
+  ZOQ_OBJECT(BenchLampTrack, TrackAsset)
+public:
+  [[nodiscard]] const TypeInfo* bindingType() const override { return &BenchLamp::staticType(); }
+};
+ZOQ_DEFINE_TYPE(BenchLampTrack, "zoq::bench::BenchLampTrack") {}
+
+constexpr int kScenes = 20;
+constexpr int kRecords = 1000;
+
+enum Shape : int { Trees = 0, Flat = 1 };
+
+/// 20 scenes of `objects` objects each, a timeline of 1,000 tracks and one record per track, each
+/// pointing at a lamp picked at random among all the scenes' leaves.
+struct Stage {
+  std::unique_ptr<World> world;
+  TimelineController* controller = nullptr;
+  TimelinePlayer* player = nullptr;
+  std::vector<TrackOutput> outputs;
+  std::vector<Object*> targets; // what each output ends up bound to
+
+  Stage(int objects, Shape shape) {
+    static const bool registered = [] {
+      registerEngineTypes();
+      game::registerGameTypes();
+      (void)BenchLamp::staticType();
+      (void)BenchLampTrack::staticType();
+      return true;
+    }();
+    (void)registered;
+    world = std::make_unique<World>(WorldSettings{1.0 / 72.0, 7});
+
+    // Leaves as (scene, root, path, object).
+    struct Leaf {
+      std::string scene, root, path, name;
+      BenchLamp* lamp;
+    };
+    std::vector<Leaf> leaves;
+    for (int s = 0; s < kScenes; ++s) {
+      const std::string sceneName = "Scene" + std::to_string(s);
+      Scene& scene = world->scenes().createLoadedScene(sceneName);
+      if (shape == Flat) {
+        for (int i = 0; i < objects; ++i) {
+          GameObject* root = world->createGameObject("Prop" + std::to_string(i), &scene);
+          leaves.push_back({sceneName, root->name(), "", root->name(), root->addComponent<BenchLamp>()});
+        }
+        continue;
+      }
+      // Ten objects per root: the root, three children, two grandchildren under each.
+      for (int r = 0; r < objects / 10; ++r) {
+        GameObject* root = world->createGameObject("Set" + std::to_string(r), &scene);
+        for (int c = 0; c < 3; ++c) {
+          GameObject* mid = world->createGameObject("Rig" + std::to_string(c), &scene);
+          mid->transform().setParent(&root->transform(), false);
+          for (int l = 0; l < 2; ++l) {
+            GameObject* leaf = world->createGameObject("Lamp" + std::to_string(l), &scene);
+            leaf->transform().setParent(&mid->transform(), false);
+            leaves.push_back({sceneName, root->name(), mid->name() + "/" + leaf->name(), leaf->name(),
+                              leaf->addComponent<BenchLamp>()});
+          }
+        }
+      }
+    }
+
+    auto timeline = std::make_unique<TimelineAsset>();
+    timeline->setName("TL");
+    for (int i = 0; i < kRecords; ++i) {
+      auto track = std::make_unique<BenchLampTrack>();
+      track->setName("TL###" + std::to_string(i));
+      timeline->tracks.push_back(std::move(track));
+    }
+    auto* asset = static_cast<TimelineAsset*>(world->assets().add("Timelines/TL.json", std::move(timeline)));
+    auto* data = static_cast<TimelineData*>(world->assets().add("Data/TL.json", std::make_unique<TimelineData>()));
+
+    GameObject* director = world->createGameObject("Director", world->scenes().sceneAt(0));
+    player = director->addComponent<TimelinePlayer>();
+    player->playOnAwake = false;
+    player->playableAsset = asset;
+    controller = director->addComponent<TimelineController>();
+    controller->pd = player;
+    controller->data = data;
+
+    outputs = asset->outputs();
+    Random random(11);
+    for (const TrackOutput& output : outputs) {
+      const Leaf& leaf = leaves[static_cast<std::size_t>(random.range(0, static_cast<int>(leaves.size())))];
+      TimelineTrackBinding record;
+      record.streamName = output.streamName;
+      record.playableAsset = asset;
+      record.sceneName = leaf.scene;
+      record.rootName = leaf.root;
+      record.objectPath = leaf.path;
+      record.objectName = leaf.name;
+      record.type = BenchLamp::staticType().name();
+      data->bindings.push_back(record);
+      targets.push_back(leaf.lamp);
+    }
+  }
+
+  void unbindAll() {
+    for (const TrackOutput& output : outputs) player->clearBinding(*output.track);
+  }
+};
+
+void BM_ResolveBindings(benchmark::State& state) {
+  Stage stage(static_cast<int>(state.range(0)), static_cast<Shape>(state.range(1)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    stage.unbindAll();
+    state.ResumeTiming();
+    stage.controller->ResolveBindings();
+  }
+  for (std::size_t i = 0; i < stage.outputs.size(); ++i) {
+    if (stage.player->getBinding(*stage.outputs[i].track) != stage.targets[i]) {
+      state.SkipWithError("a track was bound to the wrong object");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void BM_BindKnownObjectsBaseline(benchmark::State& state) {
+  Stage stage(static_cast<int>(state.range(0)), static_cast<Shape>(state.range(1)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    stage.unbindAll();
+    state.ResumeTiming();
+    for (std::size_t i = 0; i < stage.outputs.size(); ++i) {
+      const TrackAsset& track = *stage.outputs[i].track;
+      if (stage.player->getBinding(track) == nullptr) stage.player->setBinding(track, stage.targets[i]);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+/// The look-up alone: every record finds its object, nothing is bound.
+void BM_FindRecordedObjects(benchmark::State& state) {
+  Stage stage(static_cast<int>(state.range(0)), static_cast<Shape>(state.range(1)));
+  const TimelineData& data = *stage.controller->data;
+  for (auto _ : state) {
+    for (const TimelineTrackBinding& record : data.bindings) benchmark::DoNotOptimize(record.FindObject());
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void shapes(benchmark::internal::Benchmark* b) {
+  for (const int shape : {Trees, Flat})
+    for (const int objects : {500, 5000}) b->Args({objects, shape});
+  b->ArgNames({"objects_per_scene", "flat"});
+  b->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_BindKnownObjectsBaseline)->Apply(shapes);
+BENCHMARK(BM_FindRecordedObjects)->Apply(shapes);
+BENCHMARK(BM_ResolveBindings)->Apply(shapes);
+
+} // namespace

@@ -1,0 +1,275 @@
+#include "zoq/game/timeline_bindings/timeline_controller.hpp"
+
+#include "zoq/engine/error.hpp"
+#include "zoq/engine/game_object.hpp"
+#include "zoq/engine/log.hpp"
+#include "zoq/engine/scene.hpp"
+#include "zoq/engine/world.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+namespace zoq::game {
+
+ZOQ_DEFINE_TYPE(TimelineController, "zoq::game::TimelineController") {
+  t.field<&TimelineController::pd>("pd");
+  t.field<&TimelineController::data>("data");
+  t.method<&TimelineController::ResolveBindings>("ResolveBindings");
+  t.method<&TimelineController::SaveBindings>("SaveBindings");
+  t.method<&TimelineController::UpdateTrackNames>("UpdateTrackNames");
+  t.method<&TimelineController::ResetTrackNames>("ResetTrackNames");
+  t.method<&TimelineController::ConvertOldBindings>("ConvertOldBindings");
+  t.method<&TimelineController::RemoveAllBindings>("RemoveAllBindings");
+  // GetAllSceneBindings and GetSceneBindings answer a list: no use to an event list, which drops
+  // results.
+}
+
+namespace {
+
+constexpr std::string_view kSeparator = "###";
+
+/// True when `name` splits at "###" into exactly two parts and the first is `timelineName`.
+bool isOwnTrackName(std::string_view name, std::string_view timelineName) {
+  const std::size_t at = name.find(kSeparator);
+  if (at == std::string_view::npos) return false;
+  if (name.find(kSeparator, at + kSeparator.size()) != std::string_view::npos) return false;
+  return name.substr(0, at) == timelineName;
+}
+
+/// The scene object a binding points at: the object itself, or the object a component sits on.
+GameObject* boundGameObject(Object* bound) {
+  if (auto* object = objectCast<GameObject>(bound)) return object;
+  if (auto* component = objectCast<Component>(bound)) return &component->gameObject();
+  return nullptr;
+}
+
+/// The player keeps its bindings by track name and looks each track up by name the first time it is
+/// asked; asking before a rename ties every binding to its track, so the rename doesn't drop it.
+void tieBindings(const TimelinePlayer& player, const std::vector<TrackOutput>& outputs) {
+  for (const TrackOutput& output : outputs)
+    if (output.track != nullptr) (void)player.getBinding(*output.track);
+}
+
+} // namespace
+
+// --- Pass-through properties --------------------------------------------------------------------
+
+std::vector<std::string> TimelineController::SceneDependencies() const {
+  const TimelineData* saved = data.get();
+  return saved != nullptr ? saved->sceneDependancies : std::vector<std::string>{};
+}
+
+void TimelineController::SetSceneDependencies(std::vector<std::string> scenes) {
+  if (TimelineData* saved = data.get()) saved->sceneDependancies = std::move(scenes);
+}
+
+std::int32_t TimelineController::Counter() const {
+  const TimelineData* saved = data.get();
+  return saved != nullptr ? saved->counter : 0;
+}
+
+void TimelineController::SetCounter(std::int32_t counter) {
+  if (TimelineData* saved = data.get()) saved->counter = counter;
+}
+
+TimelineAsset* TimelineController::timeline(const char* operation, bool needData) const {
+  const TimelinePlayer* player = pd.get();
+  const char* missing = nullptr;
+  if (player == nullptr) {
+    missing = "a timeline player (pd)";
+  } else if (!player->playableAsset) {
+    missing = "a timeline on its player";
+  } else if (needData && !data) {
+    missing = "timeline data (data)";
+  }
+  if (missing != nullptr) {
+    log::warning("TimelineController on '" + gameObject().name() + "': " + operation + " needs " + missing);
+    return nullptr;
+  }
+  return player->playableAsset.get();
+}
+
+// --- Run time -------------------------------------------------------------------------------------
+
+void TimelineController::ResolveBindings() {
+  TimelineAsset* asset = timeline("ResolveBindings", true);
+  if (asset == nullptr) return;
+  TimelinePlayer& player = *pd;
+  const TimelineData& saved = *data;
+  const std::string& timelineName = asset->name();
+
+  // This timeline's records by stream name, each chain in list order, so that an output looks at
+  // its own records only.
+  constexpr std::size_t kEnd = std::numeric_limits<std::size_t>::max();
+  std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> chains; // first, last
+  std::vector<std::size_t> next(saved.bindings.size(), kEnd);
+  chains.reserve(saved.bindings.size());
+  for (std::size_t i = 0; i < saved.bindings.size(); ++i) {
+    const TimelineTrackBinding& record = saved.bindings[i];
+    const TimelineAsset* recorded = record.playableAsset.get();
+    if (recorded == nullptr || recorded->name() != timelineName) continue;
+    auto [it, added] = chains.try_emplace(record.streamName, i, i);
+    if (!added) {
+      next[it->second.second] = i;
+      it->second.second = i;
+    }
+  }
+
+  for (const TrackOutput& output : asset->outputs()) {
+    if (player.getBinding(*output.track) != nullptr) continue; // never replaced, whatever it is
+    const auto it = chains.find(output.streamName);
+    if (it == chains.end()) continue;
+    for (std::size_t i = it->second.first; i != kEnd; i = next[i]) {
+      // A missing object throws out of the pass; the outputs after this one stay unbound.
+      if (Object* found = saved.bindings[i].FindObject()) {
+        player.setBinding(*output.track, found);
+        break;
+      }
+    }
+  }
+}
+
+// --- Authoring ------------------------------------------------------------------------------------
+
+void TimelineController::UpdateTrackNames() {
+  TimelineAsset* asset = timeline("UpdateTrackNames", true);
+  if (asset == nullptr) return;
+  TimelineData& saved = *data;
+  const std::string timelineName = asset->name();
+  const std::vector<TrackOutput> outputs = asset->outputs();
+  tieBindings(*pd, outputs);
+
+  // A name is kept once: a second track carrying the same name (a duplicated track) would share its
+  // records and markers with the first and lose its own binding.
+  std::unordered_set<std::string> taken;
+  std::vector<bool> keep(outputs.size(), false);
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (isOwnTrackName(outputs[i].streamName, timelineName)) keep[i] = taken.insert(outputs[i].streamName).second;
+  }
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (keep[i]) continue;
+    std::string name;
+    do {
+      if (saved.counter == std::numeric_limits<std::int32_t>::max()) {
+        throw Error("TimelineData '" + saved.name() + "': the track counter can't go past " +
+                    std::to_string(saved.counter));
+      }
+      name = timelineName + std::string(kSeparator) + std::to_string(saved.counter);
+      ++saved.counter;
+    } while (taken.contains(name)); // a kept name may already hold a number above the counter
+    outputs[i].track->setName(name);
+    taken.insert(std::move(name));
+  }
+}
+
+void TimelineController::ResetTrackNames() {
+  TimelineAsset* asset = timeline("ResetTrackNames", true);
+  if (asset == nullptr) return;
+  const std::vector<TrackOutput> outputs = asset->outputs();
+  tieBindings(*pd, outputs);
+  for (const TrackOutput& output : outputs) output.track->setName("NONE");
+  data->counter = 0;
+}
+
+void TimelineController::SaveBindings() {
+  TimelineAsset* asset = timeline("SaveBindings", true);
+  if (asset == nullptr) return;
+  TimelinePlayer& player = *pd;
+  TimelineData& saved = *data;
+
+  saved.ClearBindings();
+  UpdateTrackNames();
+  const std::string timelineName = asset->name();
+
+  std::unordered_set<std::string> boundNames;
+  std::unordered_set<const TimelineBinding*> touched;
+  for (const TrackOutput& output : asset->outputs()) {
+    const std::int32_t trackId = output.track->instanceId();
+    Object* bound = player.getBinding(*output.track);
+    if (bound == nullptr) continue;
+    boundNames.insert(output.streamName);
+
+    // Anything that is not a scene object (an audio mixer, say) stays with the player alone.
+    GameObject* object = boundGameObject(bound);
+    if (object == nullptr) continue;
+
+    const Scene* scene = object->scene();
+    // Scenes made at run time have no file, hence no path to depend on.
+    if (scene != nullptr && !scene->path().empty()) {
+      auto& scenes = saved.sceneDependancies;
+      if (std::find(scenes.begin(), scenes.end(), scene->path()) == scenes.end()) scenes.push_back(scene->path());
+    }
+
+    std::vector<TimelineBinding*> markers;
+    object->getComponents(markers);
+    const auto mine = std::find_if(markers.begin(), markers.end(), [&](const TimelineBinding* m) {
+      return m->playableAssetName == timelineName && m->streamName == output.streamName;
+    });
+    TimelineBinding* marker = mine != markers.end() ? *mine : object->addComponent<TimelineBinding>();
+    marker->sceneName = scene != nullptr ? scene->sceneName() : std::string();
+    marker->playableAssetName = timelineName;
+    marker->streamName = output.streamName;
+    marker->streamObjectID = trackId;
+    marker->value = bound;
+    marker->streamObject = output.track;
+    touched.insert(marker);
+
+    if (bound == object) {
+      saved.AddAsObject(*object, asset, output);
+    } else {
+      saved.AddAsComponent(*object, *static_cast<Component*>(bound), asset, output);
+    }
+  }
+
+  // Markers of this timeline's bound tracks left on objects those tracks are no longer bound to.
+  for (TimelineBinding* marker : GetAllSceneBindings()) {
+    if (marker->playableAssetName != timelineName || !boundNames.contains(marker->streamName)) continue;
+    if (touched.contains(marker)) continue;
+    gameObject().world().destroyImmediate(marker);
+  }
+}
+
+void TimelineController::ConvertOldBindings() {
+  TimelineAsset* asset = timeline("ConvertOldBindings", true);
+  if (asset == nullptr) return;
+  TimelinePlayer& player = *pd;
+  const std::string timelineName = asset->name();
+  const std::vector<TimelineBinding*> markers = GetAllSceneBindings();
+  for (const TrackOutput& output : asset->outputs()) {
+    if (player.getBinding(*output.track) != nullptr) continue;
+    for (const TimelineBinding* marker : markers) {
+      if (marker->playableAssetName == timelineName && marker->streamName == output.streamName && marker->value) {
+        player.setBinding(*output.track, marker->value.get());
+        break;
+      }
+    }
+  }
+  SaveBindings();
+}
+
+void TimelineController::RemoveAllBindings() {
+  World& world = gameObject().world();
+  for (TimelineBinding* marker : GetAllSceneBindings()) world.destroyImmediate(marker);
+}
+
+std::vector<TimelineBinding*> TimelineController::GetAllSceneBindings() const {
+  std::vector<TimelineBinding*> all;
+  for (Scene* scene : gameObject().world().scenes().loadedScenes()) {
+    std::vector<TimelineBinding*> found = GetSceneBindings(scene);
+    all.insert(all.end(), found.begin(), found.end());
+  }
+  return all;
+}
+
+std::vector<TimelineBinding*> TimelineController::GetSceneBindings(Scene* scene) const {
+  std::vector<TimelineBinding*> found;
+  if (scene == nullptr) return found;
+  for (GameObject* root : scene->roots()) root->getComponentsInChildren(found, true);
+  return found;
+}
+
+} // namespace zoq::game
