@@ -542,10 +542,11 @@ void TimelinePlayer::fireMarkers(double from, double to, bool includeFrom) {
   if (asset == nullptr || asset->markers.empty() || to < from) return;
   if (markerAsset_ != asset->instanceId() || markerOrder_.size() != asset->markers.size()) sortMarkers(*asset);
   // The first marker in time order at `from` (included) or after it.
-  const auto first = includeFrom ? std::partition_point(markerOrder_.begin(), markerOrder_.end(),
-                                                        [&](std::uint32_t i) { return asset->markers[i].time < from; })
-                                 : std::partition_point(markerOrder_.begin(), markerOrder_.end(),
-                                                        [&](std::uint32_t i) { return asset->markers[i].time <= from; });
+  const auto before = [&](std::uint32_t i) {
+    const double time = asset->markers[i].time;
+    return includeFrom ? time < from : time <= from;
+  };
+  const auto first = std::partition_point(markerOrder_.begin(), markerOrder_.end(), before);
   Handle<TimelinePlayer> self(this);
   const Handle<const TimelineAsset> assetHandle(asset);
   const std::uint32_t serial = playSerial_;
@@ -601,7 +602,8 @@ void TimelinePlayer::setBinding(const TrackAsset& track, Object* value) {
     return;
   }
   const TimelineAsset* asset = playableAsset.get();
-  bindings_.push_back(TrackBinding{track.name(), Handle<Object>(value), &track, asset != nullptr ? asset->instanceId() : 0});
+  const std::int32_t assetId = asset != nullptr ? asset->instanceId() : 0;
+  bindings_.push_back(TrackBinding{track.name(), Handle<Object>(value), &track, assetId});
 }
 
 void TimelinePlayer::clearBinding(const TrackAsset& track) {
@@ -660,7 +662,9 @@ void TimelineSystem::runFrame(World& world) {
     } catch (const std::exception& e) {
       world.log().error(std::string(e.what()));
     } catch (...) {
-      world.log().error("unknown exception in a timeline of '" + std::string(players_[i] != nullptr ? players_[i]->gameObject().name() : "") + "'");
+      // A player destroyed on the way has left the list.
+      const std::string owner = players_[i] != nullptr ? players_[i]->gameObject().name() : std::string("?");
+      world.log().error("unknown exception in the timeline of '" + owner + "'");
     }
   }
   std::erase(players_, nullptr);

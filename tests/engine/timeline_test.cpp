@@ -86,20 +86,19 @@ public:
   std::size_t createdInputs = 0;
   Object* lastBinding = nullptr;
   FrameData lastFrame;
-  int frames = 0;
 
   void onGraphStart(TimelineGraph&) override { journal().push_back("mixer start"); }
   void onGraphStop(TimelineGraph&) override { journal().push_back("mixer stop"); }
   void onGraphPause(TimelineGraph&) override { journal().push_back("mixer pause"); }
   void onGraphResume(TimelineGraph&) override { journal().push_back("mixer resume"); }
   void processFrame(const FrameData& frame, Object* binding) override {
-    ++frames;
     lastFrame = frame;
     lastBinding = binding;
     journal().push_back("mixer " + number(frame.time));
     if (auto* target = objectCast<ValueTarget>(binding)) {
       float sum = 0.0f;
-      for (std::size_t i = 0; i < inputCount(); ++i) sum += inputWeight(i) * static_cast<ValueBehaviour*>(input(i))->value;
+      for (std::size_t i = 0; i < inputCount(); ++i)
+        sum += inputWeight(i) * static_cast<ValueBehaviour*>(input(i))->value;
       target->value = sum;
       ++target->writes;
     }
@@ -411,8 +410,9 @@ TEST_F(Timeline, APausedOrDisabledPlayerTellsItsGraphAndHoldsItsTime) {
   EXPECT_DOUBLE_EQ(player.time(), 0.5);
   player.pause();
   player.stop();
-  EXPECT_THAT(journal(), ElementsAre("mixer start", "mixer 0", "mixer 0.25", "mixer pause", "mixer resume",
-                                     "mixer pause", "mixer resume", "mixer 0.5", "mixer pause", "clip stop", "mixer stop"));
+  EXPECT_THAT(journal(),
+              ElementsAre("mixer start", "mixer 0", "mixer 0.25", "mixer pause", "mixer resume", "mixer pause",
+                          "mixer resume", "mixer 0.5", "mixer pause", "clip stop", "mixer stop"));
 }
 
 TEST_F(Timeline, RootSpeedScalesTheStepAndZeroFreezesTheTime) {
@@ -838,8 +838,8 @@ private:
 
 /// A timeline file with one value track holding `clips` (JSON of the clip list).
 std::string timelineWithClips(const std::string& clips) {
-  return R"({"type": "TimelineAsset", "tracks": [{"type": "zoq::test::ValueTrack", "name": "TL###0", "clips": [)" + clips +
-         "]}]}";
+  return R"({"type": "TimelineAsset", "tracks": [{"type": "zoq::test::ValueTrack", "name": "TL###0", "clips": [)" +
+         clips + "]}]}";
 }
 
 std::string clipJson(const std::string& times, const std::string& asset = R"({"type": "zoq::test::ValueClip"})") {
@@ -859,9 +859,8 @@ TEST_F(Timeline, BadTimelineFilesAreRefusedWithTheirPlace) {
       {"unknown track type",
        R"({"type": "TimelineAsset", "tracks": [{"type": "zoq::test::NoSuchTrack", "name": "TL###0"}]})",
        "/tracks/0/type", "unknown type 'zoq::test::NoSuchTrack'"},
-      {"a clip type in the track list",
-       R"({"type": "TimelineAsset", "tracks": [{"type": "zoq::test::ValueClip"}]})", "/tracks/0/type",
-       "'zoq::test::ValueClip' is not a concrete zoq::TrackAsset type"},
+      {"a clip type in the track list", R"({"type": "TimelineAsset", "tracks": [{"type": "zoq::test::ValueClip"}]})",
+       "/tracks/0/type", "'zoq::test::ValueClip' is not a concrete zoq::TrackAsset type"},
       {"a track without a type", R"({"type": "TimelineAsset", "tracks": [{"name": "TL###0"}]})", "/tracks/0",
        "missing \"type\""},
       {"a null track", R"({"type": "TimelineAsset", "tracks": [null]})", "/tracks/0", "a track can't be null"},
@@ -880,11 +879,10 @@ TEST_F(Timeline, BadTimelineFilesAreRefusedWithTheirPlace) {
       {"a negative ease-in", timelineWithClips(clipJson(R"("start": 0, "duration": 1, "easeIn": -1)")),
        "/tracks/0/clips/0/easeIn", "ease-in must be 0 or more"},
       {"eases longer than the clip",
-       timelineWithClips(clipJson(R"("start": 0, "duration": 1, "easeIn": 0.75, "easeOut": 0.5)")),
-       "/tracks/0/clips/0", "ease-in and ease-out together are longer than the clip"},
-      {"an end beyond the largest number",
-       timelineWithClips(clipJson(R"("start": 1.5e308, "duration": 1.5e308)")), "/tracks/0/clips/0/duration",
-       "the clip ends too far away to be played"},
+       timelineWithClips(clipJson(R"("start": 0, "duration": 1, "easeIn": 0.75, "easeOut": 0.5)")), "/tracks/0/clips/0",
+       "ease-in and ease-out together are longer than the clip"},
+      {"an end beyond the largest number", timelineWithClips(clipJson(R"("start": 1.5e308, "duration": 1.5e308)")),
+       "/tracks/0/clips/0/duration", "the clip ends too far away to be played"},
       {"three clips at once",
        timelineWithClips(clipJson(R"("start": 0, "duration": 2)") + ", " + clipJson(R"("start": 1, "duration": 2)") +
                          ", " + clipJson(R"("start": 1.5, "duration": 2)")),
@@ -930,8 +928,9 @@ TEST_F(Timeline, BadTimelineFilesAreRefusedWithTheirPlace) {
 TEST_F(Timeline, ASceneNamingABadTimelineIsRefusedWithTheTimelinesPlace) {
   ScratchProject scratch;
   scratch.write("timelines/bad.json", timelineWithClips(clipJson(R"("start": 0, "duration": 0)")));
-  scratch.write("scenes/Empty.json",
-                R"({"objects": [{"name": "D", "components": [{"type": "TimelinePlayer", "playableAsset": "timelines/bad.json"}]}]})");
+  scratch.write(
+      "scenes/Empty.json",
+      R"({"objects": [{"name": "D", "components": [{"type": "TimelinePlayer", "playableAsset": "timelines/bad.json"}]}]})");
   const std::unique_ptr<Project> project = Project::open(scratch.dir());
   try {
     project->validate(world());

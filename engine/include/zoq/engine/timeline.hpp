@@ -215,7 +215,7 @@ struct TrackBinding {
   std::string track; // the track's name in the asset (persisted)
   Handle<Object> value;
   mutable const TrackAsset* resolved = nullptr; // the track itself, found by name on first use
-  mutable std::int32_t resolvedIn = 0;           // instance id of the asset `resolved` belongs to
+  mutable std::int32_t resolvedIn = 0;          // instance id of the asset `resolved` belongs to
 };
 
 /// Plays a timeline asset on its object.
