@@ -162,7 +162,8 @@ void World::callHook(Component& component, void (*hook)(Component&), const char*
 void World::enableComponent(Component& component) {
   if (component.live_) return;
   component.live_ = true;
-  lists_.add(component);
+  // A component joins the per-frame lists once it has started, so the passes need not check.
+  if (component.started_) lists_.add(component);
   if (!component.started_ && !component.pendingStart_) {
     component.pendingStart_ = true;
     pendingStarts_.emplace_back(&component);
@@ -781,6 +782,7 @@ void World::runStarts() {
     if (!c->isActiveAndEnabled()) continue; // queued again when enabled
     c->started_ = true;
     callHook(*c, [](Component& x) { x.start(); }, "start");
+    if (h && c->live_) lists_.add(*c);
   }
   // Keep the buffer's capacity for the next frame.
   pending.clear();
@@ -821,20 +823,24 @@ void World::step() {
   // 3. First-frame hooks.
   runStarts();
   // 4. Per-frame hooks.
-  lists_.run(UpdateLists::Update, [this](Component& c) { callHook(c, [](Component& x) { x.update(); }, "update"); });
+  const auto hookFailed = [this](Component& c, const std::exception* e) {
+    log_.error(e != nullptr ? std::string(e->what()) : "unknown exception in a per-frame hook of " + c.toString());
+  };
+  lists_.run(UpdateLists::Update, [](Component& c) { c.update(); }, hookFailed);
   // 5. Routines and delayed calls.
   runRoutines(false);
   runDelayedCalls();
-  // 6. Audio play heads, then timelines.
+  // 6. Audio play heads, then timelines, then trigger volumes.
   for (std::size_t i = 0; i < systems_.size(); ++i)
     if (systems_[i].first == FramePhase::Audio) systems_[i].second->runFrame(*this);
   for (std::size_t i = 0; i < systems_.size(); ++i)
     if (systems_[i].first == FramePhase::Timelines) systems_[i].second->runFrame(*this);
+  for (std::size_t i = 0; i < systems_.size(); ++i)
+    if (systems_[i].first == FramePhase::Physics) systems_[i].second->runFrame(*this);
   // 7. After all updates.
-  lists_.run(UpdateLists::LateUpdate,
-             [this](Component& c) { callHook(c, [](Component& x) { x.lateUpdate(); }, "lateUpdate"); });
+  lists_.run(UpdateLists::LateUpdate, [](Component& c) { c.lateUpdate(); }, hookFailed);
   // 8. Overlay.
-  lists_.run(UpdateLists::GUI, [this](Component& c) { callHook(c, [](Component& x) { x.onGUI(); }, "onGUI"); });
+  lists_.run(UpdateLists::GUI, [](Component& c) { c.onGUI(); }, hookFailed);
   for (std::size_t i = 0; i < systems_.size(); ++i)
     if (systems_[i].first == FramePhase::Overlay) systems_[i].second->runFrame(*this);
   // 9. End of frame.

@@ -182,9 +182,11 @@ TEST_F(Lifecycle, ExceptionInAHookIsLoggedAndTheFrameGoesOn) {
   EXPECT_THAT(journalOf({"update"}), ElementsAre("A.update", "B.update"));
 }
 
-TEST_F(Lifecycle, UpdateListsAreGroupedByTypeInRegistrationOrder) {
+TEST_F(Lifecycle, ComponentsJoinTheUpdateListOnceStartedAndLeaveItWhenDestroyed) {
   // Transform has no update; two probe groups would need two types, so check the count instead.
   for (const char* name : {"P0", "P1", "P2", "P3", "P4"}) probe(name);
+  EXPECT_EQ(world().updateLists().size(UpdateLists::Update), 0u) << "components join once they have started";
+  run(1);
   EXPECT_EQ(world().updateLists().size(UpdateLists::Update), 5u);
   world().destroyImmediate(&testScene().roots()[0]->transform().gameObject());
   EXPECT_EQ(world().updateLists().size(UpdateLists::Update), 4u);

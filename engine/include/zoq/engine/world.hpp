@@ -7,7 +7,8 @@
 //   3. start() of components that have not had it
 //   4. update()
 //   5. routines resume (next frame, timed, until, operation) and delayed calls fire
-//   6. frame systems: audio play heads, then timeline players, advance by the frame time
+//   6. frame systems: audio play heads, then timeline players, advance by the frame time; then
+//      the trigger volumes are tested (onTriggerEnter / onTriggerExit)
 //   7. lateUpdate()
 //   8. onGUI() (the immediate-mode overlay)
 //   9. end of frame: end-of-frame waits resume, deferred destroys happen
@@ -17,6 +18,7 @@
 
 #include "zoq/engine/asset.hpp"
 #include "zoq/engine/component.hpp"
+#include "zoq/engine/error.hpp"
 #include "zoq/engine/game_object.hpp"
 #include "zoq/engine/input.hpp"
 #include "zoq/engine/localization.hpp"
@@ -43,7 +45,7 @@ public:
   virtual void runFrame(World& world) = 0;
 };
 
-enum class FramePhase : std::uint8_t { Audio, Timelines, Overlay };
+enum class FramePhase : std::uint8_t { Audio, Timelines, Physics, Overlay };
 
 /// Per-world state of an engine facility (the timeline system, the render state, ...), created on
 /// first use by `World::extension<T>()` and destroyed with the world, after every object.
@@ -60,19 +62,38 @@ public:
   enum List : std::uint8_t { Update = 0, LateUpdate = 1, GUI = 2 };
   void add(Component& component);
   void remove(Component& component);
-  /// Calls `call` for every registered component that has started. Components added during the
-  /// pass wait for the next frame; removed ones are skipped.
-  template <class F>
-  void run(List list, F&& call) {
+  /// Calls `call` for every registered component (components join once they have started).
+  /// Components added during the pass wait for the next frame; removed ones are skipped. An
+  /// exception from one call goes to `failed` and the pass goes on with the next component; a
+  /// ContentError ends the pass and propagates. One handler covers the whole pass, so the loop
+  /// itself is a plain run of virtual calls.
+  template <class F, class OnError>
+  void run(List list, F&& call, OnError&& failed) {
     auto& groups = groups_[list];
     running_[list] = true;
     const std::size_t groupCount = groups.size();
-    for (std::size_t g = 0; g < groupCount; ++g) {
-      const std::size_t n = groups[g].items.size();
-      for (std::size_t i = 0; i < n; ++i) {
-        Component* c = groups[g].items[i]; // re-read: the pass may add groups or remove items
-        if (c != nullptr && c->started_) call(*c);
+    std::size_t g = 0;
+    std::size_t i = 0;
+    for (;;) {
+      Component* current = nullptr;
+      try {
+        for (; g < groupCount; ++g, i = 0) {
+          const std::size_t n = groups[g].items.size();
+          for (; i < n; ++i) {
+            current = groups[g].items[i]; // re-read: the pass may add groups or remove items
+            if (current != nullptr) call(*current);
+          }
+        }
+        break;
+      } catch (const ContentError&) {
+        running_[list] = false;
+        throw;
+      } catch (const std::exception& e) {
+        if (current != nullptr) failed(*current, &e);
+      } catch (...) {
+        if (current != nullptr) failed(*current, nullptr);
       }
+      ++i; // resume after the component that threw
     }
     running_[list] = false;
     compact(list);
