@@ -51,7 +51,7 @@ std::filesystem::path defaultProjectFolder() {
 }
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
-  CLI::App app{"zoq plays an interactive story headlessly.", "zoq"};
+  CLI::App app{"zoq plays an interactive story headlessly, and edits its timeline bindings.", "zoq"};
   app.set_version_flag("--version", "zoq " ZOQ_VERSION);
   app.require_subcommand(1);
 
@@ -89,9 +89,87 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       ->delimiter(',');
   run->add_option("--snapshot-dir", snapshotDir, "Folder for snapshot files (default: the current folder)");
 
+  CLI::App* bindings =
+      app.add_subcommand("bindings", "Save and update a timeline's track bindings in a project's files");
+  bindings->require_subcommand(1);
+  BindingsOptions bindingsOptions;
+  std::string bindingsProject;
+  bool noResolve = false;
+  struct Operation {
+    BindingsOperation operation;
+    const char* description;
+    CLI::App* command = nullptr;
+  };
+  Operation operations[] = {
+      {BindingsOperation::Save, "Name the tracks, then save a record and a marker for every bound track"},
+      {BindingsOperation::UpdateNames, "Name every track that has no name of the timeline's scheme yet"},
+      {BindingsOperation::ResetNames, "Name every track NONE and start the counter again at 0"},
+      {BindingsOperation::Convert, "Bind unbound tracks from the markers in the loaded scenes, then save"},
+      {BindingsOperation::RemoveAll, "Remove every binding marker from the loaded scenes"},
+      {BindingsOperation::List, "Print the tracks, the records, the scenes they depend on and the markers"},
+  };
+  for (Operation& op : operations) {
+    const BindingsOperation kind = op.operation;
+    CLI::App* command = bindings->add_subcommand(bindingsOperationName(kind), op.description);
+    op.command = command;
+    command->add_option("PROJECT", bindingsProject, "Project folder")->required()->check(CLI::ExistingDirectory);
+    command->add_option("--scene", bindingsOptions.scene, "Scene holding the timeline player, by name")->required();
+    command->add_option("--player", bindingsOptions.player, "Path of the player's object in that scene (/Timeline)")
+        ->required();
+    command->add_option("--load", bindingsOptions.load, "Another scene to load, by name (repeatable)")
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->take_all();
+    if (kind == BindingsOperation::Save || kind == BindingsOperation::Convert) {
+      command
+          ->add_option("--bind", bindingsOptions.bind,
+                       "TRACK=SCENE:/Path: bind a track (by name, or /tracks/N) to that object, or to its "
+                       "component of the type the track drives (repeatable)")
+          ->expected(1)
+          ->allow_extra_args(false)
+          ->take_all();
+      command->add_option("--unbind", bindingsOptions.unbind, "Leave a track unbound (repeatable)")
+          ->expected(1)
+          ->allow_extra_args(false)
+          ->take_all();
+    }
+    if (kind == BindingsOperation::Save || kind == BindingsOperation::Convert || kind == BindingsOperation::List) {
+      command->add_flag("--no-resolve", noResolve, "Do not bind the tracks from their saved records first");
+    }
+    if (kind == BindingsOperation::Save) {
+      command->add_flag("--reset-names", bindingsOptions.resetNames, "Name every track anew, from 0, before saving");
+    }
+    if (kind == BindingsOperation::ResetNames) {
+      command->add_flag("--force", bindingsOptions.force,
+                        "Reset although records of the tracks' current names would then match no track");
+    }
+    if (kind != BindingsOperation::List) {
+      command->add_flag("--dry-run", bindingsOptions.dryRun, "Print the files that would change; write nothing");
+    }
+  }
+  // The help hint of an error names the command that was being parsed.
+  std::string help = "zoq run --help";
+  const auto hintFor = [&] {
+    if (bindings->parsed()) {
+      help = "zoq bindings --help";
+      for (const Operation& op : operations)
+        if (op.command->parsed()) help = std::string("zoq bindings ") + op.command->get_name() + " --help";
+    }
+  };
+
   CommandLine result;
   try {
     app.parse(argc, argv);
+    if (bindings->parsed()) {
+      for (const Operation& op : operations) {
+        if (!op.command->parsed()) continue;
+        bindingsOptions.operation = op.operation;
+      }
+      bindingsOptions.resolve = !noResolve;
+      bindingsOptions.project = bindingsProject;
+      result.bindings = std::move(bindingsOptions);
+      return result;
+    }
     if (secondsOption->count() > 0) {
       requireFinite(seconds, "--seconds", 0.0, true);
       options.seconds = seconds;
@@ -130,7 +208,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       result.exitCode = kExitOk;
       return result;
     }
-    std::fprintf(stderr, "zoq: %s\nRun 'zoq run --help' for the options.\n", e.what());
+    hintFor();
+    std::fprintf(stderr, "zoq: %s\nRun '%s' for the options.\n", e.what(), help.c_str());
     result.exitCode = kExitUsage;
     return result;
   } catch (const UsageError& e) {
@@ -144,6 +223,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
 
 int runCommand(int argc, const char* const* argv) {
   CommandLine commandLine = parseCommandLine(argc, argv);
+  if (commandLine.bindings) return runBindings(*commandLine.bindings);
   if (!commandLine.run) return commandLine.exitCode;
   return runStory(*commandLine.run);
 }

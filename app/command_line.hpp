@@ -1,5 +1,7 @@
 #pragma once
-// The `zoq` command line (docs/command-line.md).
+// The `zoq` command line (docs/command-line.md, docs/authoring.md).
+
+#include "bindings_command.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -38,10 +40,11 @@ struct RunOptions {
   std::filesystem::path snapshotDir = ".";
 };
 
-/// What the command line asks for: options to run with, or an exit code right away (help,
-/// version, usage errors; their text is already printed).
+/// What the command line asks for: a run, an authoring operation, or an exit code right away
+/// (help, version, usage errors; their text is already printed).
 struct CommandLine {
   std::optional<RunOptions> run;
+  std::optional<BindingsOptions> bindings;
   int exitCode = kExitOk;
 };
 

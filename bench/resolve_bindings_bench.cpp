@@ -1,8 +1,12 @@
-// Cost of TimelineController::ResolveBindings: 1,000 saved records bound into 20 loaded scenes,
-// beside a baseline that binds the same 1,000 tracks to objects already known (the player's own
-// share of the work). The pass should take at most 0.5 ms and not grow with the number of objects
-// in the scenes: compare the 500 and 5,000 objects-per-scene runs, in both scene shapes (trees of
-// ten objects under each root, and flat scenes where every object is a root).
+// Cost of TimelineController::ResolveBindings: 1,000 saved records bound into 20 loaded scenes.
+// Beside it, in the same run:
+//   - BM_BindKnownObjectsBaseline: binding the same 1,000 tracks to objects already known, i.e. the
+//     timeline player's own share of the pass;
+//   - BM_FindRecordedObjects: the records' object look-ups alone;
+//   - BM_ScanRecordedObjectsBaseline: the same look-ups by walking every root of the scenes.
+// The pass should take at most 0.5 ms and not grow with the number of objects in the scenes:
+// compare the 500 and 5,000 objects-per-scene runs, in both scene shapes (trees of ten objects
+// under each root, and flat scenes where every object is a root).
 #include "zoq/engine/engine.hpp"
 #include "zoq/game/game.hpp"
 #include "zoq/game/timeline_bindings/timeline_controller.hpp"
@@ -171,6 +175,28 @@ void BM_FindRecordedObjects(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+/// What the look-up would cost by walking every loaded scene's roots in order, for comparison.
+GameObject* scanFor(World& world, const TimelineTrackBinding& record) {
+  for (Scene* scene : world.scenes().loadedScenes()) {
+    if (scene->sceneName() != record.sceneName) continue;
+    for (GameObject* root : scene->roots()) {
+      if (root->name() != record.rootName) continue;
+      if (record.rootName == record.objectName) return root;
+      if (Transform* found = root->transform().find(record.objectPath)) return &found->gameObject();
+    }
+  }
+  return nullptr;
+}
+
+void BM_ScanRecordedObjectsBaseline(benchmark::State& state) {
+  Stage stage(static_cast<int>(state.range(0)), static_cast<Shape>(state.range(1)));
+  const TimelineData& data = *stage.controller->data;
+  for (auto _ : state) {
+    for (const TimelineTrackBinding& record : data.bindings) benchmark::DoNotOptimize(scanFor(*stage.world, record));
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
 void shapes(benchmark::internal::Benchmark* b) {
   for (const int shape : {Trees, Flat})
     for (const int objects : {500, 5000}) b->Args({objects, shape});
@@ -179,6 +205,7 @@ void shapes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_BindKnownObjectsBaseline)->Apply(shapes);
+BENCHMARK(BM_ScanRecordedObjectsBaseline)->Apply(shapes);
 BENCHMARK(BM_FindRecordedObjects)->Apply(shapes);
 BENCHMARK(BM_ResolveBindings)->Apply(shapes);
 

@@ -35,10 +35,12 @@ std::string AssetDatabase::pathOf(const Object& object) const {
 }
 
 std::size_t AssetDatabase::releaseResources() {
+  std::unordered_set<const Object*> inUse;
+  if (usageHook_) usageHook_(inUse);
   std::size_t released = 0;
   for (auto it = owned_.begin(); it != owned_.end();) {
     auto* asset = objectCast<Asset>(it->get());
-    if (asset != nullptr && asset->isResource()) {
+    if (asset != nullptr && asset->isResource() && !inUse.contains(asset)) {
       Object* raw = it->get();
       std::erase_if(byPath_, [raw](const auto& entry) { return entry.second == raw; });
       std::erase(order_, raw);
@@ -49,6 +51,17 @@ std::size_t AssetDatabase::releaseResources() {
     }
   }
   return released;
+}
+
+bool AssetDatabase::releaseResource(Object& object) {
+  auto* asset = objectCast<Asset>(&object);
+  if (asset == nullptr || !asset->isResource()) return false;
+  auto it = std::find_if(owned_.begin(), owned_.end(), [&](const auto& owned) { return owned.get() == &object; });
+  if (it == owned_.end()) return false;
+  std::erase_if(byPath_, [&](const auto& entry) { return entry.second == &object; });
+  std::erase(order_, &object);
+  owned_.erase(it);
+  return true;
 }
 
 void AssetDatabase::clear() {

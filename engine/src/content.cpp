@@ -4,7 +4,10 @@
 
 #include "zoq/engine/asset.hpp"
 #include "zoq/engine/game_object.hpp"
+#include "zoq/engine/error.hpp"
 #include "zoq/engine/reflection.hpp"
+#include "zoq/engine/resources.hpp"
+#include "zoq/engine/timeline.hpp"
 #include "zoq/engine/transform.hpp"
 #include "zoq/engine/world.hpp"
 
@@ -117,6 +120,40 @@ std::array<std::string, 32> defaultLayers() {
 bool sameBits(const Quaternion& a, const Quaternion& b) {
   return std::memcmp(&a.x, &b.x, sizeof(float)) == 0 && std::memcmp(&a.y, &b.y, sizeof(float)) == 0 &&
          std::memcmp(&a.z, &b.z, sizeof(float)) == 0 && std::memcmp(&a.w, &b.w, sizeof(float)) == 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parts of assets: objects an asset owns that references may name as "<asset path>#<pointer>",
+// the pointer being where the part stands in the asset's file ("timelines/intro.json#/tracks/2").
+// A track is named by its place, not its name: names are what tools rewrite, and several tracks
+// may share one for a while.
+
+constexpr std::string_view kTracksPointer = "/tracks/";
+
+Object* findAssetPart(Object& asset, std::string_view pointer) {
+  auto* timeline = objectCast<TimelineAsset>(&asset);
+  if (timeline == nullptr || !pointer.starts_with(kTracksPointer)) return nullptr;
+  const std::string_view digits = pointer.substr(kTracksPointer.size());
+  std::size_t index = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+  if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size()) return nullptr;
+  if (digits.size() > 1 && digits.front() == '0') return nullptr; // one spelling per part
+  return index < timeline->tracks.size() ? timeline->tracks[index].get() : nullptr;
+}
+
+/// "<path>#<pointer>" of an object some loaded asset owns, or "".
+std::string assetPartReference(World& world, const Object& part) {
+  if (!part.type().isA(TrackAsset::staticType())) return {};
+  for (Object* asset : world.assets().all()) {
+    const auto* timeline = objectCast<TimelineAsset>(asset);
+    if (timeline == nullptr) continue;
+    for (std::size_t i = 0; i < timeline->tracks.size(); ++i) {
+      if (timeline->tracks[i].get() == &part) {
+        return timeline->path() + "#" + std::string(kTracksPointer) + std::to_string(i);
+      }
+    }
+  }
+  return {};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -335,6 +372,7 @@ public:
     if (object.type().isComponent()) return objectText(static_cast<const Component&>(object).gameObject());
     if (world_ != nullptr) {
       if (std::string path = world_->assets().pathOf(object); !path.empty()) return path;
+      if (std::string part = assetPartReference(*world_, object); !part.empty()) return part;
     }
     return object.name();
   }
@@ -553,6 +591,7 @@ void Project::install(World& world) {
   world.scenes().setBuildList(settings_.scenes);
   world.scenes().setSource(this);
   world.setLayerNames(settings_.layers);
+  Resources::setProject(world, this);
   Headset& headset = world.headset();
   headset.setPresent(settings_.headset.present);
   headset.setRuntimeName(settings_.headset.runtimeName);
@@ -598,6 +637,20 @@ Object* narrowAsset(Object* asset, const TypeInfo& expected, const std::string& 
 
 Object* Project::loadAsset(World& world, std::string_view path, const TypeInfo& expected, const std::string& file,
                            const std::string& place) {
+  if (const std::size_t hash = path.find('#'); hash != std::string_view::npos) {
+    Object* owner = loadAsset(world, path.substr(0, hash), Object::staticType(), file, place);
+    const std::string_view pointer = path.substr(hash + 1);
+    Object* part = findAssetPart(*owner, pointer);
+    if (part == nullptr) {
+      throw ContentError(file, place,
+                         "'" + std::string(path.substr(0, hash)) + "' has no part at '" + std::string(pointer) + "'");
+    }
+    if (!part->type().isA(expected)) {
+      throw ContentError(file, place,
+                         "'" + std::string(path) + "' is a " + part->type().name() + ", not a " + expected.name());
+    }
+    return part;
+  }
   const Confined asset = confine(folder_, folder_, path, file, place, "project folder");
   if (Object* found = world.assets().find(asset.key)) return narrowAsset(found, expected, asset.key, file, place);
   if (auto it = impl_->loading.find(asset.key); it != impl_->loading.end()) {
@@ -662,6 +715,8 @@ Object* Project::loadAsset(World& world, std::string_view path, const TypeInfo& 
   readFields(resolver.context(), document.root(), *type, made.get(), kIgnored);
   auto* madeAsset = static_cast<Asset*>(made.get());
   madeAsset->setPath(asset.key);
+  // An asset is known by its file's name ("intro" for timelines/intro.json), as clips are.
+  madeAsset->setName(asset.full.stem().string());
   // Checks that span fields (a timeline's clips against each other) come once every field is read;
   // the context stands at the document root, so the asset names the member at fault itself.
   madeAsset->validateContent(resolver.context());
@@ -705,6 +760,25 @@ std::string writeScene(const Scene& scene) {
   writer.beginArray();
   for (const GameObject* root : scene.roots()) writeObject(context, writer, *root);
   writer.endArray();
+  writer.endObject();
+  std::string text = writer.take();
+  text += '\n';
+  return text;
+}
+
+std::string writeAsset(const Object& asset) {
+  const auto* data = objectCast<Asset>(const_cast<Object*>(&asset));
+  if (data == nullptr) throw Error("'" + asset.type().name() + "' is not an asset type: only data assets are written");
+  if (!data->path().empty() && readerFor(fs::path(data->path())) != nullptr) {
+    throw Error("'" + data->path() + "' is read by a file reader of its own and can't be written as a data asset");
+  }
+  SceneReferences references(World::currentOrNull());
+  WriteContext context{&references};
+  JsonWriter writer(true);
+  writer.beginObject();
+  writer.key("type");
+  writer.value(asset.type().name());
+  writeFields(context, writer, asset.type(), &asset);
   writer.endObject();
   std::string text = writer.take();
   text += '\n';

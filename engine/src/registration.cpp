@@ -36,7 +36,51 @@ void registerEngineTypes() {
   (void)AudioPlayableBehaviour::staticType();
   (void)AudioTrackMixer::staticType();
   (void)AudioTrack::staticType();
+  (void)ActivationPlayableAsset::staticType();
+  (void)ActivationMixer::staticType();
+  (void)ActivationTrack::staticType();
   registerAudio();
+  // Cameras, UI, physics, particles, video, overlay.
+  (void)Camera::staticType();
+  (void)Sprite::staticType();
+  (void)RectTransform::staticType();
+  (void)Canvas::staticType();
+  (void)Graphic::staticType();
+  (void)Image::staticType();
+  (void)Text::staticType();
+  (void)TextMesh::staticType();
+  (void)Slider::staticType();
+  (void)EventTrigger::Entry::staticType();
+  (void)EventTrigger::staticType();
+  (void)EventSystem::staticType();
+  (void)Collider::staticType();
+  (void)BoxCollider::staticType();
+  (void)SphereCollider::staticType();
+  (void)CapsuleCollider::staticType();
+  (void)ParticleSystem::staticType();
+  (void)VideoClip::staticType();
+  (void)VideoPlayer::staticType();
+  registerCameras();
+  registerOverlay();
+  (void)Texture::staticType();
+  (void)Material::staticType();
+  (void)Light::staticType();
+  (void)Flare::staticType();
+  (void)LensFlare::staticType();
+  (void)Renderer::staticType();
+  (void)MeshRenderer::staticType();
+  (void)SkinnedMeshRenderer::staticType();
+  (void)SpriteRenderer::staticType();
+  (void)LineRenderer::staticType();
+  (void)Terrain::staticType();
+  (void)LightmapData::staticType();
+  (void)RenderSettings::staticType();
+  (void)QualityLevel::staticType();
+  (void)LightProbeGroup::staticType();
+  (void)SceneRenderSettings::staticType();
+  (void)TextAsset::staticType();
+  registerRendering();
+  registerResources();
 }
 
 } // namespace zoq

@@ -108,7 +108,11 @@ std::shared_ptr<AsyncOperation> SceneManager::unloadSceneAsync(std::string_view 
 }
 
 Scene& SceneManager::createLoadedScene(std::string name) {
-  scenes_.push_back(std::make_unique<Scene>(std::move(name), "", -1));
+  return createLoadedScene(BuildScene{std::move(name), ""}, -1);
+}
+
+Scene& SceneManager::createLoadedScene(const BuildScene& entry, int buildIndex) {
+  scenes_.push_back(std::make_unique<Scene>(entry.name, entry.path, buildIndex));
   Scene* scene = scenes_.back().get();
   scene->loaded_ = true;
   loaded_.push_back(scene);

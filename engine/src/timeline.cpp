@@ -571,24 +571,35 @@ void TimelinePlayer::fireMarkers(double from, double to, bool includeFrom) {
   }
 }
 
-namespace {
-/// Points `binding` at its track in `asset`, looking the name up again when the asset changed (or
-/// when no track had the name yet).
-void resolveBinding(const TrackBinding& binding, const TimelineAsset* asset) {
-  const std::int32_t id = asset != nullptr ? asset->instanceId() : 0;
-  if (binding.resolvedIn == id && binding.resolved != nullptr) return;
-  binding.resolvedIn = id;
-  binding.resolved = asset != nullptr ? asset->findTrack(binding.track) : nullptr;
+
+void TimelinePlayer::refreshBindingIndex() const {
+  const TimelineAsset* asset = playableAsset.get();
+  const std::int32_t assetId = asset != nullptr ? asset->instanceId() : 0;
+  if (assetId == indexedAsset_ && bindings_.size() == indexedCount_) return;
+  bindingIndex_.clear();
+  std::unordered_map<std::string_view, const TrackAsset*> byName;
+  if (asset != nullptr) {
+    byName.reserve(asset->tracks.size());
+    for (const auto& t : asset->tracks)
+      if (t) byName.emplace(t->name(), t.get()); // the first track of a name wins, as findTrack
+  }
+  for (std::size_t i = 0; i < bindings_.size(); ++i) {
+    const TrackBinding& b = bindings_[i];
+    if (b.resolvedIn != assetId || b.resolved == nullptr) {
+      b.resolvedIn = assetId;
+      auto it = byName.find(b.track);
+      b.resolved = it != byName.end() ? it->second : nullptr;
+    }
+    if (b.resolved != nullptr) bindingIndex_.emplace(b.resolved, i); // the first entry wins
+  }
+  indexedAsset_ = assetId;
+  indexedCount_ = bindings_.size();
 }
-} // namespace
 
 const TrackBinding* TimelinePlayer::findBinding(const TrackAsset& track) const {
-  const TimelineAsset* asset = playableAsset.get();
-  for (const TrackBinding& b : bindings_) {
-    resolveBinding(b, asset);
-    if (b.resolved == &track) return &b;
-  }
-  return nullptr;
+  refreshBindingIndex();
+  auto it = bindingIndex_.find(&track);
+  return it != bindingIndex_.end() ? &bindings_[it->second] : nullptr;
 }
 
 Object* TimelinePlayer::getBinding(const TrackAsset& track) const {
@@ -598,20 +609,32 @@ Object* TimelinePlayer::getBinding(const TrackAsset& track) const {
 
 void TimelinePlayer::setBinding(const TrackAsset& track, Object* value) {
   if (const TrackBinding* b = findBinding(track)) {
-    const_cast<TrackBinding*>(b)->value = Handle<Object>(value); // one of our own entries
+    bindings_[static_cast<std::size_t>(b - bindings_.data())].value = Handle<Object>(value);
     return;
   }
   const TimelineAsset* asset = playableAsset.get();
   const std::int32_t assetId = asset != nullptr ? asset->instanceId() : 0;
   bindings_.push_back(TrackBinding{track.name(), Handle<Object>(value), &track, assetId});
+  bindingIndex_.emplace(&track, bindings_.size() - 1);
+  indexedCount_ = bindings_.size();
 }
 
 void TimelinePlayer::clearBinding(const TrackAsset& track) {
-  const TimelineAsset* asset = playableAsset.get();
-  std::erase_if(bindings_, [&](const TrackBinding& b) {
-    resolveBinding(b, asset);
-    return b.resolved == &track;
-  });
+  refreshBindingIndex();
+  auto it = bindingIndex_.find(&track);
+  if (it == bindingIndex_.end()) return;
+  // Entries after the first one of this track shift down; later duplicates of it go too.
+  std::erase_if(bindings_, [&](const TrackBinding& b) { return b.resolved == &track; });
+  bindingIndex_.clear();
+  for (std::size_t i = 0; i < bindings_.size(); ++i)
+    if (bindings_[i].resolved != nullptr) bindingIndex_.emplace(bindings_[i].resolved, i);
+  indexedCount_ = bindings_.size();
+}
+
+void TimelinePlayer::refreshBindingNames() {
+  refreshBindingIndex();
+  for (TrackBinding& b : bindings_)
+    if (b.resolved != nullptr) b.track = b.resolved->name();
 }
 
 std::vector<TrackOutput> TimelinePlayer::outputs() const {

@@ -1,6 +1,17 @@
 #include "zoq/game/game.hpp"
 
 #include "zoq/game/core/initializable.hpp"
+#include "zoq/game/lighting_scenarios/change_lighting_on_enable.hpp"
+#include "zoq/game/lighting_scenarios/change_lightmap.hpp"
+#include "zoq/game/lighting_scenarios/load_scenario_lightmap.hpp"
+#include "zoq/game/lighting_scenarios/lss_components.hpp"
+#include "zoq/game/lighting_scenarios/lss_front_end.hpp"
+#include "zoq/game/lighting_scenarios/lss_models.hpp"
+#include "zoq/game/lighting_scenarios/lss_uid.hpp"
+#include "zoq/game/story/chapter.hpp"
+#include "zoq/game/story/chapter_step_config.hpp"
+#include "zoq/game/story/level.hpp"
+#include "zoq/game/story/level_manager.hpp"
 #include "zoq/game/timeline_bindings/timeline_binding.hpp"
 #include "zoq/game/timeline_bindings/timeline_controller.hpp"
 #include "zoq/game/timeline_bindings/timeline_data.hpp"
@@ -17,6 +28,12 @@ void registerGameTypes() {
   // core
   (void)AInitializable::staticType();
 
+  // story
+  (void)ChapterStepConfig::staticType();
+  (void)LevelManager::staticType();
+  (void)Level::staticType();
+  (void)Chapter::staticType();
+
   // timeline_bindings
   (void)TimelineTrackBinding::staticType();
   (void)TimelineData::staticType();
@@ -26,6 +43,29 @@ void registerGameTypes() {
   (void)DynamicBinding::staticType();
   (void)TimelineMultiSceneSupport::staticType();
   (void)TimelineController::staticType();
+
+  // lighting_scenarios
+  (void)Vector4Model::staticType();
+  (void)SphericalHarmonicsModel::staticType();
+  (void)GameObjectModel::staticType();
+  (void)RendererModel::staticType();
+  (void)TerrainModel::staticType();
+  (void)FlareModel::staticType();
+  (void)LightModel::staticType();
+  (void)LightingScenarioModel::staticType();
+  (void)LSS_ModelsBase::staticType();
+  (void)LSS_Models::staticType();
+  (void)LSS_UID::staticType();
+  (void)LSS_Components::LSS_ComponentBase::staticType();
+  (void)LSS_Components::LSS_GameObject::staticType();
+  (void)LSS_Components::LSS_Light::staticType();
+  (void)LSS_Components::LSS_LensFlare::staticType();
+  (void)LSS_Components::LSS_Material::staticType();
+  (void)LSS_FrontEndBase::staticType();
+  (void)LSS_FrontEnd::staticType();
+  (void)LoadScenarioLightmap::staticType();
+  (void)ChangeLightingOnEnable::staticType();
+  (void)ChangeLightmap::staticType();
 }
 
 } // namespace zoq::game

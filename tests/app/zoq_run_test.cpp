@@ -187,6 +187,29 @@ TEST(ZoqRun, TheDemoEndsByItself) {
   for (const JsonRecord& r : records) EXPECT_EQ(r.level, "info") << r.message;
 }
 
+TEST(ZoqRun, TheDemoTimelineBindsItsTracksToTheGardenThroughItsRecords) {
+  ScratchDir scratch;
+  const ZoqRun run = runZoq({"run", "--log", "jsonl", "--snapshot-at", "1.8"}, scratch.path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::vector<std::string> story;
+  for (const JsonRecord& r : parseLog(run.out)) {
+    if (!r.message.starts_with("Garden: a bird") && !r.message.starts_with("Visitor")) story.push_back(r.message);
+  }
+  // The marker fires through the player's event receiver; the lantern, bound through its record,
+  // is switched on by the activation track and says so.
+  EXPECT_THAT(story,
+              ElementsAre("Loader: the splash is showing", "Loader: loading Main", "Main: the story begins",
+                          "Garden: loaded beside Main", "Main: the timeline binds its tracks to the garden, then plays",
+                          "Main: the timeline chimes", "Garden: the lantern is lit", "Main: the garden closes",
+                          "Main: the end"));
+  // The fountain, bound through the other record, plays the audio track's clip.
+  const auto snapshots = snapshotFiles(scratch.path());
+  ASSERT_EQ(snapshots.size(), 1u);
+  EXPECT_THAT(snapshots.begin()->second, HasSubstr(R"json("source": "Garden:/Garden/Fountain (AudioSource)",
+      "clip": "audio/fountain.wav",
+      "playing": true)json"));
+}
+
 TEST(ZoqRun, TwoRunsWriteByteIdenticalLogsAndSnapshots) {
   for (const char* format : {"text", "jsonl"}) {
     SCOPED_TRACE(format);

@@ -354,10 +354,10 @@ TEST_F(ControllerTest, SavingWritesARecordAndAMarkerPerTrackBoundToASceneObject)
 }
 
 TEST_F(ControllerTest, SavingDestroysOnlyStaleMarkersOfThisTimelinesBoundTracks) {
-  addTrack<LampTrack>(tl_, "TL###0");    // bound to a new lamp
-  addTrack<LampTrack>(tl_, "TL###1");    // unbound
-  addTrack<AssetTrack>(tl_, "TL###2");   // bound to an asset
-  addTrack<LampTrack>(tl_, "Old###4");   // renamed by this save, bound
+  addTrack<LampTrack>(tl_, "TL###0");  // bound to a new lamp
+  addTrack<LampTrack>(tl_, "TL###1");  // unbound
+  addTrack<AssetTrack>(tl_, "TL###2"); // bound to an asset
+  addTrack<LampTrack>(tl_, "Old###4"); // renamed by this save, bound
   makeDirector();
   controller_->SetCounter(3);
   Scene& set = scene("Set");
@@ -367,14 +367,14 @@ TEST_F(ControllerTest, SavingDestroysOnlyStaleMarkersOfThisTimelinesBoundTracks)
   player().setBinding(track(2), &newData("Mixer"));
   player().setBinding(track(3), renamedLamp);
 
-  marker(root(set, "OldLamp"), "TL", "TL###0");       // stale: TL###0 is bound elsewhere now
-  marker(root(set, "Unbound"), "TL", "TL###1");       // its track is unbound: kept
+  marker(root(set, "OldLamp"), "TL", "TL###0");          // stale: TL###0 is bound elsewhere now
+  marker(root(set, "Unbound"), "TL", "TL###1");          // its track is unbound: kept
   marker(root(set, "OtherTimeline"), "Other", "TL###0"); // another timeline: kept
-  marker(root(set, "Mixed"), "TL", "TL###2");         // stale: TL###2 is bound to an asset
-  marker(root(set, "Previous"), "TL", "Old###4");     // the renamed track's previous name: kept
+  marker(root(set, "Mixed"), "TL", "TL###2");            // stale: TL###2 is bound to an asset
+  marker(root(set, "Previous"), "TL", "Old###4");        // the renamed track's previous name: kept
   GameObject* hidden = root(set, "Hidden");
   hidden->setActive(false);
-  marker(child(hidden, "Deep"), "TL", "TL###0");      // stale, on an inactive object
+  marker(child(hidden, "Deep"), "TL", "TL###0"); // stale, on an inactive object
 
   controller_->SaveBindings();
   EXPECT_EQ(track(3).name(), "TL###3");
@@ -439,7 +439,7 @@ TEST_F(ControllerTest, ConvertingBindsUnboundTracksFromMarkersAndSaves) {
   Lamp* other = lamp(set, "OtherLamp");
   GameObject* prop = root(set, "Prop");
 
-  marker(root(set, "Empty"), "TL", "TL###0");                // no value: passed over
+  marker(root(set, "Empty"), "TL", "TL###0"); // no value: passed over
   marker(&fromMarker->gameObject(), "TL", "TL###0")->value = fromMarker;
   marker(&other->gameObject(), "TL", "TL###1")->value = other; // its track is bound already
   marker(prop, "TL", "TL###2")->value = prop;

@@ -123,9 +123,7 @@ protected:
 
   TrackAsset& track(std::size_t i) { return *tl_.tracks.at(i); }
   Object* bound(std::size_t i) { return player_->getBinding(track(i)); }
-  TimelineMultiSceneSupport* support() {
-    return player_->gameObject().addComponent<TimelineMultiSceneSupport>();
-  }
+  TimelineMultiSceneSupport* support() { return player_->gameObject().addComponent<TimelineMultiSceneSupport>(); }
   /// A copy of the set's key, carrying the same identifier, in a scene of its own.
   Lamp* keyCopy() {
     world().scenes().setActiveScene(&scene("Elsewhere"));

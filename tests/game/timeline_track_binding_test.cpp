@@ -16,8 +16,8 @@ namespace {
 
 using ::testing::HasSubstr;
 
-TimelineTrackBinding record(std::string sceneName, std::string rootName, std::string objectPath,
-                            std::string objectName, std::string type) {
+TimelineTrackBinding record(std::string sceneName, std::string rootName, std::string objectPath, std::string objectName,
+                            std::string type) {
   TimelineTrackBinding r;
   r.sceneName = std::move(sceneName);
   r.rootName = std::move(rootName);
@@ -168,8 +168,7 @@ TEST_F(PathLookupTest, FindsTheRecordedThingAmongTheLoadedScenes) {
        "A:Shelf/Box(1)"},
       {"a scene of the name without the object is passed over", record("B", "Hall", "Door", "Door", kObject),
        "B(2):Hall/Door"},
-      {"the first scene of the name that holds the object wins", record("B", "Gate", "", "Gate", kObject),
-       "B(1):Gate"},
+      {"the first scene of the name that holds the object wins", record("B", "Gate", "", "Gate", kObject), "B(1):Gate"},
       {"an object without the recorded component gives none", record("A", "Stage", "Case", "Case", kLamp), "none"},
       {"a type that is neither a component nor the object type gives none",
        record("A", "Stage", "Room/Lamp", "Lamp", "zoq::TimelineAsset"), "none"},
@@ -205,8 +204,7 @@ TEST_F(PathLookupTest, FindsTheRecordedThingAmongTheLoadedScenes) {
 TEST_F(PathLookupTest, AStoredTypeThatNoLongerExistsFindsNothingWithAWarning) {
   clearLog();
   EXPECT_EQ(outcome(record("A", "Stage", "Room/Lamp", "Lamp", "zoq::game::RetiredLamp"), labels_), "none");
-  EXPECT_THAT(messages(LogLevel::Warning),
-              ::testing::ElementsAre(HasSubstr("unknown type 'zoq::game::RetiredLamp'")));
+  EXPECT_THAT(messages(LogLevel::Warning), ::testing::ElementsAre(HasSubstr("unknown type 'zoq::game::RetiredLamp'")));
 }
 
 TEST_F(PathLookupTest, DataFindsByPositionAndRefusesOneOutsideTheList) {
@@ -266,6 +264,7 @@ public:
 TEST_P(RootTableFreshnessTest, LookUpsSeeRootChangesMadeAfterAnEarlierLookUp) {
   const Freshness& c = GetParam();
   Scene& set = scene("Set");
+  root(set, "Door");
   chain(set, "Stage/Room");
   child(root(set, "Stage"), "Spare")->addComponent<Lamp>();
   chain(set, "Wings/Rope");
@@ -277,7 +276,8 @@ TEST_P(RootTableFreshnessTest, LookUpsSeeRootChangesMadeAfterAnEarlierLookUp) {
   c.change(world(), set);
   const GameObject* found = c.record.FindGameObjectFromPath();
   std::string seen = found != nullptr ? found->path() : "none";
-  if (found != nullptr && found->transform().childCount() > 0) seen += " > " + found->transform().child(0)->gameObject().name();
+  if (found != nullptr && found->transform().childCount() > 0)
+    seen += " > " + found->transform().child(0)->gameObject().name();
   EXPECT_EQ(seen, c.expected);
 }
 
@@ -287,15 +287,17 @@ INSTANTIATE_TEST_SUITE_P(
         Freshness{"a root added", [](World& w, Scene& s) { w.createGameObject("Late", &s); },
                   record("Set", "Late", "", "Late", kObject), "/Late"},
         Freshness{"the root found before destroyed",
-                  [](World& w, Scene& s) {
-                    w.destroyImmediate(RootTableFreshnessTest::firstRoot(s, "Stage"));
-                  },
+                  [](World& w, Scene& s) { w.destroyImmediate(RootTableFreshnessTest::firstRoot(s, "Stage")); },
                   record("Set", "Stage", "", "Stage", kObject), "/Stage > Spare"},
         Freshness{"the root found before destroyed, none left",
-                  [](World& w, Scene& s) {
-                    w.destroyImmediate(RootTableFreshnessTest::firstRoot(s, "Wings"));
-                  },
+                  [](World& w, Scene& s) { w.destroyImmediate(RootTableFreshnessTest::firstRoot(s, "Wings")); },
                   record("Set", "Wings", "Rope", "Rope", kObject), "none"},
+        Freshness{"two roots of a name swapped in the middle of the list",
+                  [](World&, Scene& s) {
+                    GameObject* second = s.roots()[2];
+                    second->transform().setSiblingIndex(1);
+                  },
+                  record("Set", "Stage", "", "Stage", kObject), "/Stage > Spare"},
         Freshness{"a middle root renamed to the wanted name",
                   [](World&, Scene& s) { RootTableFreshnessTest::firstRoot(s, "Wings")->setName("Late"); },
                   record("Set", "Late", "Rope", "Rope", kObject), "/Late/Rope"},
@@ -304,8 +306,9 @@ INSTANTIATE_TEST_SUITE_P(
                   record("Set", "Wings", "Rope", "Rope", kObject), "none"},
         Freshness{"a root moved under another root",
                   [](World&, Scene& s) {
-                    RootTableFreshnessTest::firstRoot(s, "Wings")->transform().setParent(
-                        &RootTableFreshnessTest::firstRoot(s, "Exit")->transform());
+                    RootTableFreshnessTest::firstRoot(s, "Wings")
+                        ->transform()
+                        .setParent(&RootTableFreshnessTest::firstRoot(s, "Exit")->transform());
                   },
                   record("Set", "Wings", "Rope", "Rope", kObject), "none"},
         Freshness{"a child made a root",
@@ -314,9 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   record("Set", "Rope", "", "Rope", kObject), "/Rope"},
         Freshness{"a root moved to the kept-alive scene",
-                  [](World& w, Scene& s) {
-                    w.dontDestroyOnLoad(RootTableFreshnessTest::firstRoot(s, "Wings"));
-                  },
+                  [](World& w, Scene& s) { w.dontDestroyOnLoad(RootTableFreshnessTest::firstRoot(s, "Wings")); },
                   record("Set", "Wings", "Rope", "Rope", kObject), "none"},
         Freshness{"a root copied in",
                   [](World& w, Scene& s) {
@@ -341,6 +342,36 @@ TEST_F(TrackBindingTest, AReloadedSceneIsSearchedAfresh) {
   EXPECT_EQ(old.FindGameObjectFromPath(), nullptr);
   ASSERT_NE(fresh.FindGameObjectFromPath(), nullptr);
   EXPECT_EQ(fresh.FindGameObjectFromPath()->scene()->sceneName(), "Set");
+}
+
+TEST_F(TrackBindingTest, ScenesMadeOrClearedWithoutNoticeAreSeen) {
+  const TimelineTrackBinding stage = record("Set", "Stage", "", "Stage", kObject);
+  EXPECT_EQ(stage.FindGameObjectFromPath(), nullptr);
+  GameObject* first = root(scene("Set"), "Stage");
+  EXPECT_EQ(stage.FindGameObjectFromPath(), first);
+
+  // The scene manager drops its scenes without telling anyone; a new scene may take the old one's
+  // place and address.
+  world().scenes().clear();
+  EXPECT_EQ(stage.FindGameObjectFromPath(), nullptr);
+  GameObject* second = root(scene("Set"), "Stage");
+  EXPECT_EQ(stage.FindGameObjectFromPath(), second);
+
+  // The same with no look-up in between, the list keeping its length.
+  world().scenes().clear();
+  GameObject* third = root(scene("Other"), "Stage");
+  EXPECT_EQ(stage.FindGameObjectFromPath(), nullptr);
+  EXPECT_EQ(record("Other", "Stage", "", "Stage", kObject).FindGameObjectFromPath(), third);
+}
+
+TEST_F(TrackBindingTest, ARecordWhoseTypeIsEditedFindsTheNewType) {
+  Lamp* lamp = chain(scene("Set"), "Stage/Lamp")->addComponent<Lamp>();
+  TimelineTrackBinding r = record("Set", "Stage", "Lamp", "Lamp", kLamp);
+  EXPECT_EQ(r.FindObject(), lamp);
+  r.type = kObject;
+  EXPECT_EQ(r.FindObject(), &lamp->gameObject());
+  r.type = "zoq::game::timeline_test::Fan";
+  EXPECT_EQ(r.FindObject(), nullptr);
 }
 
 TEST_F(TrackBindingTest, RootTablesAreBuiltOncePerSceneWhileItsRootsStayPut) {

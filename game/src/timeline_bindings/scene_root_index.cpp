@@ -51,8 +51,8 @@ bool SceneRootIndex::rootsCurrent(const SceneRoots& entry) const {
   if (!entry.built || roots.size() != entry.rootCount) return false;
   if (roots.empty()) return true;
   // Both are live roots, so reading their ids is safe; a new object at a freed address has a new id.
-  return roots.front() == entry.first && roots.front()->instanceId() == entry.firstId &&
-         roots.back() == entry.last && roots.back()->instanceId() == entry.lastId;
+  return roots.front() == entry.first && roots.front()->instanceId() == entry.firstId && roots.back() == entry.last &&
+         roots.back()->instanceId() == entry.lastId;
 }
 
 void SceneRootIndex::build(SceneRoots& entry) {
@@ -65,7 +65,11 @@ void SceneRootIndex::build(SceneRoots& entry) {
   entry.lastId = roots.empty() ? 0 : roots.back()->instanceId();
   entry.byName.clear();
   entry.byName.reserve(roots.size());
-  for (GameObject* root : roots) entry.byName[root->name()].emplace_back(root);
+  for (std::size_t i = 0; i < roots.size(); ++i) {
+    const Root root{i, roots[i], roots[i]->instanceId()};
+    auto [it, added] = entry.byName.try_emplace(roots[i]->name(), Roots{root, {}});
+    if (!added) it->second.more.push_back(root);
+  }
   ++builds_;
 }
 
@@ -85,26 +89,35 @@ GameObject* SceneRootIndex::findUnderRoots(std::string_view sceneName, std::stri
       return findUnderRoots(sceneName, rootName, match);
     }
     if (!rootsCurrent(entry)) build(entry);
-    const auto candidates = entry.byName.find(rootName);
-    if (candidates == entry.byName.end()) continue;
 
-    const auto stillThere = [&](const Handle<GameObject>& handle) {
-      const GameObject* root = handle.get();
-      return root != nullptr && root->scene() == entry.scene && root->transform().parent() == nullptr &&
-             root->name() == rootName;
-    };
-    if (!std::all_of(candidates->second.begin(), candidates->second.end(), stillThere)) {
-      build(entry); // a root was renamed, moved or destroyed behind the table's back
-      const auto rebuilt = entry.byName.find(rootName);
-      if (rebuilt == entry.byName.end()) continue;
-      for (const Handle<GameObject>& root : rebuilt->second)
-        if (GameObject* found = match(*root.get())) return found;
-      continue;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const auto candidates = entry.byName.find(rootName);
+      if (candidates == entry.byName.end()) break;
+      const Roots& roots = candidates->second;
+      GameObject* first = live(entry, roots.first, rootName);
+      const bool current = first != nullptr && std::all_of(roots.more.begin(), roots.more.end(), [&](const Root& r) {
+                             return live(entry, r, rootName) != nullptr;
+                           });
+      if (!current) {
+        build(entry); // a root was renamed or moved behind the table's back
+        continue;
+      }
+      if (GameObject* found = match(*first)) return found;
+      for (const Root& r : roots.more)
+        if (GameObject* found = match(*live(entry, r, rootName))) return found;
+      break;
     }
-    for (const Handle<GameObject>& root : candidates->second)
-      if (GameObject* found = match(*root.get())) return found;
   }
   return nullptr;
+}
+
+GameObject* SceneRootIndex::live(const SceneRoots& entry, const Root& root, std::string_view name) {
+  const std::span<GameObject* const> roots = entry.scene->roots();
+  // Only a pointer read from the live list is followed; the id tells a new object at a freed address.
+  if (root.index >= roots.size() || roots[root.index] != root.object) return nullptr;
+  GameObject* object = roots[root.index];
+  if (object->instanceId() != root.id || object->name() != name) return nullptr;
+  return object;
 }
 
 void SceneRootIndex::refresh(std::string_view sceneName) {

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <limits>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -102,30 +101,32 @@ void TimelineController::ResolveBindings() {
   const TimelineData& saved = *data;
   const std::string& timelineName = asset->name();
 
-  // This timeline's records by stream name, each chain in list order, so that an output looks at
-  // its own records only.
-  constexpr std::size_t kEnd = std::numeric_limits<std::size_t>::max();
-  std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> chains; // first, last
-  std::vector<std::size_t> next(saved.bindings.size(), kEnd);
-  chains.reserve(saved.bindings.size());
+  // This timeline's records ordered by the hash of their stream name, then by list order, so that
+  // an output looks at its own records only, in list order.
+  struct Keyed {
+    std::size_t hash;
+    std::size_t index;
+    auto operator<=>(const Keyed&) const = default;
+  };
+  const std::hash<std::string_view> hashOf;
+  std::vector<Keyed> keyed;
+  keyed.reserve(saved.bindings.size());
   for (std::size_t i = 0; i < saved.bindings.size(); ++i) {
     const TimelineTrackBinding& record = saved.bindings[i];
     const TimelineAsset* recorded = record.playableAsset.get();
-    if (recorded == nullptr || recorded->name() != timelineName) continue;
-    auto [it, added] = chains.try_emplace(record.streamName, i, i);
-    if (!added) {
-      next[it->second.second] = i;
-      it->second.second = i;
-    }
+    if (recorded != nullptr && recorded->name() == timelineName) keyed.push_back({hashOf(record.streamName), i});
   }
+  std::sort(keyed.begin(), keyed.end());
 
   for (const TrackOutput& output : asset->outputs()) {
     if (player.getBinding(*output.track) != nullptr) continue; // never replaced, whatever it is
-    const auto it = chains.find(output.streamName);
-    if (it == chains.end()) continue;
-    for (std::size_t i = it->second.first; i != kEnd; i = next[i]) {
+    const std::size_t hash = hashOf(output.streamName);
+    auto it = std::lower_bound(keyed.begin(), keyed.end(), Keyed{hash, 0});
+    for (; it != keyed.end() && it->hash == hash; ++it) {
+      const TimelineTrackBinding& record = saved.bindings[it->index];
+      if (record.streamName != output.streamName) continue;
       // A missing object throws out of the pass; the outputs after this one stay unbound.
-      if (Object* found = saved.bindings[i].FindObject()) {
+      if (Object* found = record.FindObject()) {
         player.setBinding(*output.track, found);
         break;
       }

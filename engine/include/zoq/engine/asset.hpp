@@ -5,10 +5,12 @@
 #include "zoq/engine/object.hpp"
 #include "zoq/engine/reflection.hpp"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace zoq {
@@ -54,14 +56,22 @@ public:
   [[nodiscard]] std::string pathOf(const Object& object) const;
   /// Assets held, in load order.
   [[nodiscard]] const std::vector<Object*>& all() const { return order_; }
-  /// Releases assets loaded by resource path. Returns how many were released.
+  /// Releases the assets loaded by resource path that are no longer in use (see `setUsageHook`).
+  /// Returns how many were released.
   std::size_t releaseResources();
+  /// Releases one asset loaded by resource path. False, and nothing happens, for any other object.
+  bool releaseResource(Object& asset);
+  /// Tells `releaseResources` what is still in use: the hook adds every object that live state
+  /// refers to. Installed by the resource system; without a hook every resource is released.
+  using UsageHook = std::function<void(std::unordered_set<const Object*>& inUse)>;
+  void setUsageHook(UsageHook hook) { usageHook_ = std::move(hook); }
   void clear();
 
 private:
   std::map<std::string, Object*, std::less<>> byPath_;
   std::vector<std::unique_ptr<Object>> owned_;
   std::vector<Object*> order_;
+  UsageHook usageHook_;
 };
 
 } // namespace zoq

@@ -12,6 +12,7 @@
 
 namespace zoq {
 
+class Collider;
 class GameObject;
 class Transform;
 
@@ -46,6 +47,10 @@ public:
   virtual void onDestroy() {}
   virtual void onApplicationFocus(bool /*hasFocus*/) {}
   virtual void onApplicationPause(bool /*paused*/) {}
+  /// Another collider started or stopped overlapping a trigger volume this object takes part in
+  /// (called on every component of both objects; see physics.hpp).
+  virtual void onTriggerEnter(Collider& /*other*/) {}
+  virtual void onTriggerExit(Collider& /*other*/) {}
 
   // Routines and delayed calls owned by this component.
   RoutineId startRoutine(Routine routine);

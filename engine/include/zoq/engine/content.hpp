@@ -90,4 +90,10 @@ void registerAssetReader(std::string ending, AssetReader reader);
 /// Serialises a scene's objects in the scene file format (used by tests and authoring commands).
 std::string writeScene(const Scene& scene);
 
+/// Serialises a data asset in the asset file format: {"type": ..., then every reflected field}, with
+/// references as scene files write them (assets by path, a timeline's track as
+/// "<timeline path>#/tracks/<index>"), through the current world's asset database. Throws Error for
+/// an object that is not an asset and for assets read from other file kinds (.wav).
+std::string writeAsset(const Object& asset);
+
 } // namespace zoq

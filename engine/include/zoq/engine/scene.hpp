@@ -110,6 +110,10 @@ public:
   std::shared_ptr<AsyncOperation> unloadSceneAsync(std::string_view name);
   /// Creates an empty scene, loaded at once (it becomes the active scene when there is none).
   Scene& createLoadedScene(std::string name);
+  /// The same for a scene of the build list: tools that edit scene files build its objects into it
+  /// (`SceneSource::buildScene`) and leave them unactivated, so no hook runs and nothing but the
+  /// tool changes them.
+  Scene& createLoadedScene(const BuildScene& entry, int buildIndex);
   /// Releases assets loaded by resource path, at the next scene phase.
   std::shared_ptr<AsyncOperation> unloadUnusedAssets();
 

@@ -25,6 +25,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zoq {
@@ -253,6 +254,9 @@ public:
   void setBinding(const TrackAsset& track, Object* value);
   void clearBinding(const TrackAsset& track);
   [[nodiscard]] const std::vector<TrackBinding>& bindings() const { return bindings_; }
+  /// Writes every binding's track name as its track is named now (after tracks were renamed), so
+  /// the bindings are saved under the current names.
+  void refreshBindingNames();
 
   /// Called with each marker's name as it fires (after the receivers).
   int addMarkerListener(std::function<void(const TimelineMarker&)> listener);
@@ -277,7 +281,14 @@ private:
   const TrackBinding* findBinding(const TrackAsset& track) const;
   void setRegistered(bool registered);
 
+  void refreshBindingIndex() const;
+
   std::vector<TrackBinding> bindings_;
+  // Track -> position in bindings_, rebuilt when the asset or the number of bindings changes, so a
+  // look-up costs the same with a thousand tracks as with one.
+  mutable std::unordered_map<const TrackAsset*, std::size_t> bindingIndex_;
+  mutable std::int32_t indexedAsset_ = -1;
+  mutable std::size_t indexedCount_ = 0;
   std::unique_ptr<TimelineGraph> graph_;
   // Graphs stopped while they were being evaluated (by a behaviour that stops or rebuilds its own
   // player); freed once the evaluation has unwound.

@@ -7,10 +7,12 @@
 // The engine sends no notice when a scene's roots change, so a root table checks, before it answers,
 // that the scene still has the root count and the first and last roots it was built from (any added
 // root is appended, so this catches creation, instantiation, destruction and re-parenting), and that
-// each root it offers is still alive, still a root of that scene and still carries that name.
-// What those checks can't see is a root renamed to a wanted name, or roots reordered in place, while
-// the scene's root list otherwise stays as it was; `refresh` rebuilds the tables of a scene name,
-// and the record look-up calls it before it reports an object as missing.
+// each root it offers still stands at the same place in the scene's root list (so a reordering that
+// matters is seen too) and still carries that name.
+// What those checks can't see is a root renamed to a wanted name while the scene's root list stays
+// as it was; `refresh` rebuilds the tables of a scene name, and the record look-up calls it before
+// it reports an object as missing. Only a renamed root standing before another root of that name
+// that also holds the path can then be passed over.
 
 #include "zoq/engine/function_ref.hpp"
 #include "zoq/engine/object.hpp"
@@ -58,20 +60,34 @@ private:
   template <class V>
   using NameMap = std::unordered_map<std::string, V, StringHash, std::equal_to<>>;
 
+  /// A root as the table saw it: where it stood in the scene's root list, and who it was.
+  struct Root {
+    std::size_t index = 0;
+    const GameObject* object = nullptr; // compared with the live root list before any use
+    std::int32_t id = 0;
+  };
+  /// The roots of one name, in root order; most names have one, kept inline.
+  struct Roots {
+    Root first;
+    std::vector<Root> more;
+  };
+
   struct SceneRoots {
-    Scene* scene = nullptr;       // compared with the live scene list before any use
-    std::int32_t sceneId = 0;     // instance ids are never reused, addresses may be
+    Scene* scene = nullptr;   // compared with the live scene list before any use
+    std::int32_t sceneId = 0; // instance ids are never reused, addresses may be
     bool built = false;
     std::size_t rootCount = 0;
     const GameObject* first = nullptr;
     std::int32_t firstId = 0;
     const GameObject* last = nullptr;
     std::int32_t lastId = 0;
-    NameMap<std::vector<Handle<GameObject>>> byName;
+    NameMap<Roots> byName;
   };
 
   void checkSceneList();
   [[nodiscard]] bool rootsCurrent(const SceneRoots& entry) const;
+  /// The live root `root` stands for, or null when the scene's roots moved since the table was built.
+  [[nodiscard]] static GameObject* live(const SceneRoots& entry, const Root& root, std::string_view name);
   void build(SceneRoots& entry);
 
   World& world_;

@@ -1,0 +1,112 @@
+#pragma once
+// Unique ids of the scene objects a lighting scenario addresses, and the process-wide registry that
+// maps each id to its component.
+//
+// An `LSS_UID` registers itself when it is loaded; `LSS_FrontEndBase::RegisterAllUIDs()` registers
+// every one held in memory, those on inactive objects too, so scenario records reach objects that
+// have never been active. Registration never replaces a live entry: of two components with one id,
+// the first to register is the one addressed.
+
+#include "zoq/engine/component.hpp"
+#include "zoq/engine/object.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace zoq {
+class GameObject;
+}
+
+namespace zoq::game {
+
+class LSS_UID;
+
+/// Id → `LSS_UID`. An entry whose component is gone reads as absent and is replaced by the next
+/// registration of its id: a component destroyed before it was ever loaded cannot remove its own
+/// entry, and must not keep the id from the object that carries it next.
+class UniqueIdRegistry {
+public:
+  /// The live component registered under `id`, or null.
+  [[nodiscard]] LSS_UID* find(std::string_view id) const;
+  [[nodiscard]] bool ContainsKey(std::string_view id) const { return find(id) != nullptr; }
+  /// The direct lookup. Throws Error when `id` has no live entry.
+  [[nodiscard]] LSS_UID& at(std::string_view id) const;
+
+  /// Registers `uid` under `id` unless a live entry exists. True when it did.
+  bool add(std::string_view id, LSS_UID& uid);
+  /// Removes the entry under `id`, whichever component it maps to. True when there was one.
+  bool remove(std::string_view id);
+
+  /// Entries, live or not.
+  [[nodiscard]] std::size_t size() const { return entries_.size(); }
+  /// Forgets every entry (for tests, and hosts that start a new run in the same process).
+  void clear();
+
+  /// Goes up whenever an id's entry stops meaning what it meant (removed, or a dead entry
+  /// replaced). Adding an id that had no entry leaves it alone: no earlier look-up changes.
+  [[nodiscard]] std::uint64_t mappingVersion() const { return mappingVersion_; }
+
+private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, Handle<LSS_UID>, Hash, std::equal_to<>> entries_;
+  std::uint64_t mappingVersion_ = 1;
+};
+
+class LSS_UID final : public Behaviour {
+  ZOQ_OBJECT(LSS_UID, Behaviour)
+public:
+  LSS_UID();
+  ~LSS_UID() override;
+
+  /// The object's id, assigned when the scene is authored. Nothing at run time changes it.
+  std::string m_uniqueId;
+  /// Authoring search tags; nothing at run time reads them.
+  [[nodiscard]] const std::vector<std::string>& searchTags() const { return m_searchTags; }
+
+  /// Every registered id. Lives for the whole process and spans scene loads.
+  static inline UniqueIdRegistry allGuids;
+  /// The object carrying the scenario manager (`LSS_FrontEnd`), once one has set it.
+  static inline Handle<GameObject> managerInstance;
+
+  /// Registers `m_uniqueId` → this unless the id has a live entry; returns `m_uniqueId` either way.
+  /// (It never makes an id.)
+  const std::string& GenerateUniqueID();
+  /// The same as `GenerateUniqueID()`.
+  const std::string& uniqueId() { return GenerateUniqueID(); }
+  /// Sets `managerInstance` to this object when it carries an `LSS_FrontEnd`.
+  void SetManagerInstanceID();
+  /// True when this object carries at least one scenario component (`LSS_ComponentBase`).
+  [[nodiscard]] bool ObjectHasScenariosComponents() const;
+  /// One frame from now, destroys this component if its object carries scenario components.
+  void DestroyLightingScenarioComponent();
+
+  /// Registers, then `SetManagerInstanceID()`; that runs again after every scene load.
+  void awake() override;
+  /// Removes the registry entry under `m_uniqueId`.
+  void onDestroy() override;
+
+  /// Bookkeeping for `LSS_FrontEndBase::RegisterAllUIDs()`: components made and destroyed so far.
+  [[nodiscard]] static std::uint64_t createdCount() { return s_created; }
+  [[nodiscard]] static std::uint64_t destroyedCount() { return s_destroyed; }
+  /// Order in which loaded components follow scene loads (0 before loading and after destruction).
+  [[nodiscard]] std::uint64_t sceneLoadOrder() const { return m_sceneLoadOrder; }
+
+private:
+  Routine DestroyAfterAFrame();
+
+  std::vector<std::string> m_searchTags;
+  std::uint64_t m_sceneLoadOrder = 0;
+  static inline std::uint64_t s_created = 0;
+  static inline std::uint64_t s_destroyed = 0;
+  static inline std::uint64_t s_nextSceneLoadOrder = 1;
+};
+
+} // namespace zoq::game

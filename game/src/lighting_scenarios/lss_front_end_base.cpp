@@ -1,0 +1,167 @@
+#include "zoq/game/lighting_scenarios/lss_front_end_base.hpp"
+
+#include "zoq/engine/content.hpp"
+#include "zoq/engine/error.hpp"
+#include "zoq/engine/game_object.hpp"
+#include "zoq/engine/resources.hpp"
+#include "zoq/engine/world.hpp"
+#include "zoq/game/lighting_scenarios/lss_uid.hpp"
+#include "zoq/game/lighting_scenarios/scenario_file.hpp"
+
+#include "scenario_cache.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+namespace zoq::game {
+
+ZOQ_DEFINE_TYPE(LSS_FrontEndBase, "zoq::game::LSS_FrontEndBase") {
+  t.field<&LSS_FrontEndBase::m_resourceStorageFolder>("m_resourceStorageFolder");
+  t.field<&LSS_FrontEndBase::m_isVerbose>("m_isVerbose");
+}
+
+namespace detail {
+
+std::optional<FileIdentity> FileIdentity::of(const std::filesystem::path& path) {
+  std::error_code ec;
+  FileIdentity identity;
+  identity.path = path;
+  identity.size = std::filesystem::file_size(path, ec);
+  if (ec) return std::nullopt;
+  identity.modified = std::filesystem::last_write_time(path, ec);
+  if (ec) return std::nullopt;
+  return identity;
+}
+
+std::shared_ptr<CachedScenario> ScenarioCache::find(std::string_view resourcePath, std::string_view folder) {
+  const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const auto& entry) {
+    return entry->resourcePath == resourcePath && entry->folder == folder;
+  });
+  if (it == entries_.end()) return nullptr;
+  const std::optional<FileIdentity> now = FileIdentity::of((*it)->identity.path);
+  if (!now || *now != (*it)->identity) {
+    entries_.erase(it);
+    return nullptr;
+  }
+  (*it)->lastUse = ++clock_;
+  return *it;
+}
+
+void ScenarioCache::put(std::shared_ptr<CachedScenario> entry) {
+  std::erase_if(entries_, [&](const auto& e) { return e->resourcePath == entry->resourcePath && e->folder == entry->folder; });
+  if (entries_.size() >= kCapacity) {
+    const auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                         [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; });
+    entries_.erase(oldest);
+  }
+  entry->lastUse = ++clock_;
+  entries_.push_back(std::move(entry));
+}
+
+} // namespace detail
+
+namespace {
+
+/// What the last full registration pass of a world saw. While no `LSS_UID` has been made or
+/// destroyed and no registry entry has changed, every id held in memory still has its entry, and
+/// a new pass would change nothing.
+class RegistrationPass final : public WorldExtension {
+public:
+  explicit RegistrationPass(World&) {}
+  bool done = false;
+  std::uint64_t created = 0;
+  std::uint64_t destroyed = 0;
+  std::uint64_t mappingVersion = 0;
+  std::vector<Object*> scratch;
+};
+
+} // namespace
+
+std::string_view LSS_FrontEndBase::CutExtension(std::string_view f) {
+  const std::size_t slash = f.find_last_of('/');
+  const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t dot = f.find_last_of('.');
+  if (dot == std::string_view::npos || dot < start || dot + 1 == f.size()) return f;
+  return f.substr(0, dot);
+}
+
+std::string LSS_FrontEndBase::JoinResourcePath(std::string_view folder, std::string_view name) {
+  if (name.empty()) return std::string(folder);
+  if (folder.empty() || name.front() == '/') return std::string(name);
+  std::string path(folder);
+  if (path.back() != '/') path += '/';
+  path.append(name);
+  return path;
+}
+
+std::string LSS_FrontEndBase::GetJsonResourcePath(std::string_view f) const {
+  return JoinResourcePath(m_resourceStorageFolder, CutExtension(f));
+}
+
+std::shared_ptr<const LightingScenarioModel> LSS_FrontEndBase::LoadJsonFile() { return LoadCachedScenario()->model; }
+
+std::shared_ptr<detail::CachedScenario> LSS_FrontEndBase::LoadCachedScenario() {
+  World& world = gameObject().world();
+  const std::string resourcePath = GetJsonResourcePath(m_jsonFileName);
+  detail::ScenarioCache& cache = detail::ScenarioCache::of(world);
+  if (auto cached = cache.find(resourcePath, m_resourceStorageFolder)) return cached;
+
+  const std::size_t held = world.assets().all().size();
+  auto* text = Resources::load<TextAsset>(world, resourcePath); // refuses paths leaving Resources/
+  if (text == nullptr) {
+    throw ScenarioFileError("Resources/" + resourcePath, "",
+                            "no lighting scenario here: the resource path '" + resourcePath + "' names no text file");
+  }
+  // Read just now (not held from before): its text is the file as it is, and once parsed it is
+  // not needed any more.
+  const bool fresh = world.assets().all().size() > held;
+  auto entry = std::make_shared<detail::CachedScenario>();
+  entry->resourcePath = resourcePath;
+  entry->folder = m_resourceStorageFolder;
+  entry->fileName = world.assets().pathOf(*text);
+  if (entry->fileName.empty()) entry->fileName = "Resources/" + resourcePath;
+  try {
+    entry->model = std::make_shared<const LightingScenarioModel>(
+        readScenario(text->text, entry->fileName, text->text.capacity() - text->text.size()));
+    validateScenario(*entry->model, m_resourceStorageFolder, entry->fileName);
+  } catch (...) {
+    if (fresh) Resources::unloadAsset(world, text);
+    throw;
+  }
+  if (!fresh) return entry; // a text someone else holds may be older than the file: not kept
+  Resources::unloadAsset(world, text);
+
+  // Only a file whose identity is known can be recognised unchanged later.
+  if (Project* project = Resources::project(world)) {
+    if (auto identity = detail::FileIdentity::of(project->folder() / entry->fileName)) {
+      entry->identity = std::move(*identity);
+      cache.put(entry);
+    }
+  }
+  return entry;
+}
+
+void LSS_FrontEndBase::RegisterAllUIDs() {
+  World& world = gameObject().world();
+  auto& pass = world.extension<RegistrationPass>();
+  if (pass.done && pass.created == LSS_UID::createdCount() && pass.destroyed == LSS_UID::destroyedCount() &&
+      pass.mappingVersion == LSS_UID::allGuids.mappingVersion()) {
+    return;
+  }
+  pass.scratch.clear();
+  world.findObjectsOfTypeAll(LSS_UID::staticType(), pass.scratch);
+  for (Object* object : pass.scratch) static_cast<LSS_UID*>(object)->GenerateUniqueID();
+  pass.scratch.clear();
+  pass.done = true;
+  pass.created = LSS_UID::createdCount();
+  pass.destroyed = LSS_UID::destroyedCount();
+  pass.mappingVersion = LSS_UID::allGuids.mappingVersion();
+}
+
+const std::string& LSS_FrontEndBase::GetUniqueID(GameObject& go) const {
+  auto* uid = go.getComponent<LSS_UID>();
+  if (uid == nullptr) throw Error("'" + go.name() + "' has no LSS_UID, so it has no unique ID");
+  return uid->GenerateUniqueID();
+}
+
+} // namespace zoq::game

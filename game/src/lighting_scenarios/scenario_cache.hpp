@@ -1,0 +1,167 @@
+#pragma once
+// What the loader keeps about each scenario it has read, per world: the parsed file and its
+// identity, and what applying it last resolved (lightmap textures, record targets, probe values),
+// so that applying the same scenario again redoes only the writes.
+
+#include "zoq/engine/lights.hpp"
+#include "zoq/engine/render_state.hpp"
+#include "zoq/engine/renderers.hpp"
+#include "zoq/engine/world.hpp"
+#include "zoq/game/lighting_scenarios/lss_components.hpp"
+#include "zoq/game/lighting_scenarios/lss_models.hpp"
+#include "zoq/game/lighting_scenarios/lss_uid.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zoq::game::detail {
+
+/// Why a resource path would leave Resources/ (absolute, a ".." part, a NUL), or null when it
+/// stays inside.
+const char* resourcePathRefusal(std::string_view path);
+
+/// Resource path of a lightmap texture named `name` in `folder` (the name used whole).
+std::string lightmapResourcePath(std::string_view folder, std::string_view name);
+
+/// Identifies a file's content without reading it.
+struct FileIdentity {
+  std::filesystem::path path;
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type modified{};
+
+  /// The identity of `path` now, or none when it can't be read.
+  static std::optional<FileIdentity> of(const std::filesystem::path& path);
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+/// The part a record writes to, and the scenario component it goes through (when it has one).
+template <class R>
+struct RecordTarget;
+template <>
+struct RecordTarget<GameObjectModel> {
+  Handle<LSS_UID> uid;
+  Handle<LSS_Components::LSS_GameObject> applier;
+  [[nodiscard]] bool alive() const { return uid && applier; }
+  void apply(const GameObjectModel& record) const { applier->SetComponentInfo(record); }
+};
+template <>
+struct RecordTarget<RendererModel> {
+  Handle<LSS_UID> uid;
+  Handle<MeshRenderer> part;
+  [[nodiscard]] bool alive() const { return uid && part; }
+  void apply(const RendererModel& record) const { record.ApplyTo(*part); }
+};
+template <>
+struct RecordTarget<TerrainModel> {
+  Handle<LSS_UID> uid;
+  Handle<Terrain> part;
+  [[nodiscard]] bool alive() const { return uid && part; }
+  void apply(const TerrainModel& record) const { record.ApplyTo(*part); }
+};
+template <>
+struct RecordTarget<LightModel> {
+  Handle<LSS_UID> uid;
+  Handle<Light> part;
+  Handle<LSS_Components::LSS_Light> applier;
+  [[nodiscard]] bool alive() const { return uid && part && applier; }
+  void apply(const LightModel& record) const { LSS_Components::LSS_Light::Apply(record, *part); }
+};
+template <>
+struct RecordTarget<FlareModel> {
+  Handle<LSS_UID> uid;
+  Handle<LensFlare> part;
+  Handle<LSS_Components::LSS_LensFlare> applier;
+  [[nodiscard]] bool alive() const { return uid && part && applier; }
+  void apply(const FlareModel& record) const { LSS_Components::LSS_LensFlare::Apply(record, *part); }
+};
+
+/// Targets resolved by the last apply of one record array, one per record (empty where the record
+/// did not reach a target). Valid while no registry entry has changed meaning since.
+template <class R>
+struct RecordTargets {
+  std::vector<RecordTarget<R>> targets;
+  std::uint64_t mappingVersion = 0; // 0: not resolved
+};
+
+/// Textures of one lightmap slot as last loaded (empty handles where none was found).
+struct LightmapTextures {
+  Handle<Texture> color;
+  Handle<Texture> dir;
+  Handle<Texture> shadowMask;
+};
+
+/// The scenario materials one load copies in, loaded before anything changes.
+struct MaterialPlan {
+  bool absent = false; // the scenario has no materials array
+  bool noList = false; // the loader's object has no LSS_Material
+  struct Item {
+    std::string name;
+    std::string path;
+    Handle<Material> target; // the scene material
+    Handle<Material> loaded; // empty when none was found
+  };
+  std::vector<Item> items; // the names that match a scene material, in scenario order
+};
+
+struct CachedScenario {
+  std::string resourcePath;  // "Scenarios/Day/mapconfig"
+  std::string fileName;      // "Resources/Scenarios/Day/mapconfig.txt", for messages
+  FileIdentity identity;
+  std::string folder;        // the folder it was validated against
+  std::shared_ptr<const LightingScenarioModel> model;
+
+  bool texturesLoaded = false;
+  std::vector<LightmapTextures> textures;
+
+  RecordTargets<GameObjectModel> gameObjects;
+  RecordTargets<TerrainModel> terrains;
+  RecordTargets<RendererModel> renderers;
+  RecordTargets<LightModel> lights;
+  RecordTargets<FlareModel> flares;
+
+  bool probesBuilt = false;
+  std::vector<SphericalHarmonicsL2> probes;
+  std::string probeError; // why the probe values can't be built, when they can't
+
+  std::uint64_t lastUse = 0;
+
+  template <class R>
+  RecordTargets<R>& targetsFor();
+};
+
+template <>
+inline RecordTargets<GameObjectModel>& CachedScenario::targetsFor<GameObjectModel>() { return gameObjects; }
+template <>
+inline RecordTargets<TerrainModel>& CachedScenario::targetsFor<TerrainModel>() { return terrains; }
+template <>
+inline RecordTargets<RendererModel>& CachedScenario::targetsFor<RendererModel>() { return renderers; }
+template <>
+inline RecordTargets<LightModel>& CachedScenario::targetsFor<LightModel>() { return lights; }
+template <>
+inline RecordTargets<FlareModel>& CachedScenario::targetsFor<FlareModel>() { return flares; }
+
+/// The scenarios a world's loaders have read, most recently used kept: switching back and forth
+/// between a few scenarios (day and night) never reads a file twice.
+class ScenarioCache final : public WorldExtension {
+public:
+  static constexpr std::size_t kCapacity = 4;
+  explicit ScenarioCache(World&) {}
+  static ScenarioCache& of(World& world) { return world.extension<ScenarioCache>(); }
+
+  /// The entry read from `resourcePath` for `folder` whose file is unchanged since, or null (a
+  /// stale entry is dropped).
+  std::shared_ptr<CachedScenario> find(std::string_view resourcePath, std::string_view folder);
+  void put(std::shared_ptr<CachedScenario> entry);
+  void clear() { entries_.clear(); }
+
+private:
+  std::vector<std::shared_ptr<CachedScenario>> entries_;
+  std::uint64_t clock_ = 0;
+};
+
+} // namespace zoq::game::detail

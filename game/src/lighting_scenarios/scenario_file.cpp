@@ -1,0 +1,430 @@
+// Reading scenario files straight into the records.
+//
+// A scenario file is large and almost all numbers (a few megabytes of probe coefficients and
+// lightmap placements), and it is read while the story plays, so it is parsed with a parser kept
+// for the purpose and walked directly into the records, not through the reflection tables: their
+// reader keeps the place as text at every step, which costs more than the parse itself. The
+// checks are the ones the reflected reader makes (same messages, same places), so a file reads the
+// same either way; the place is made into text only for a message.
+
+#include "zoq/game/lighting_scenarios/scenario_file.hpp"
+
+#include "zoq/engine/error.hpp"
+#include "zoq/engine/json.hpp"
+#include "zoq/engine/reflection.hpp"
+#include "zoq/game/lighting_scenarios/lss_front_end_base.hpp"
+
+#include "scenario_cache.hpp"
+
+#include <simdjson.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+
+namespace zoq::game {
+
+namespace {
+
+namespace dom = simdjson::dom;
+
+std::string formatNumber(double d) {
+  std::array<char, 32> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), d);
+  return std::string(buffer.data(), result.ptr);
+}
+
+class ScenarioReader {
+public:
+  explicit ScenarioReader(const std::string& file) : file_(file) {}
+
+  LightingScenarioModel read(dom::element root) {
+    LightingScenarioModel model;
+    static constexpr std::array<std::string_view, 12> kNames{
+        "uid",         "lightmapsMode",   "lightmaps",     "lightmapsDir", "lightmapsShadow", "materials",
+        "lightProbes", "gameObjectInfos", "rendererInfos", "terrainInfos", "flareInfos",      "lightInfos"};
+    readMembers(root, kNames, LightingScenarioModel::staticType().name(), [&](std::size_t index, dom::element value) {
+      switch (index) {
+      case 0: readString(value, model.uid); break;
+      case 1: model.lightmapsMode = readInt(value); break;
+      case 2: readOptionalArray(value, model.lightmaps, [&](dom::element v, std::string& s) { readString(v, s); }); break;
+      case 3: readOptionalArray(value, model.lightmapsDir, [&](dom::element v, std::string& s) { readString(v, s); }); break;
+      case 4:
+        readOptionalArray(value, model.lightmapsShadow, [&](dom::element v, std::string& s) { readString(v, s); });
+        break;
+      case 5: readOptionalArray(value, model.materials, [&](dom::element v, std::string& s) { readString(v, s); }); break;
+      case 6:
+        readOptionalArray(value, model.lightProbes, [&](dom::element v, SphericalHarmonicsModel& r) { readProbe(v, r); });
+        break;
+      case 7:
+        readOptionalArray(value, model.gameObjectInfos, [&](dom::element v, GameObjectModel& r) { readRecord(v, r); });
+        break;
+      case 8:
+        readOptionalArray(value, model.rendererInfos, [&](dom::element v, RendererModel& r) { readRecord(v, r); });
+        break;
+      case 9: readOptionalArray(value, model.terrainInfos, [&](dom::element v, TerrainModel& r) { readRecord(v, r); }); break;
+      case 10: readOptionalArray(value, model.flareInfos, [&](dom::element v, FlareModel& r) { readRecord(v, r); }); break;
+      default: readOptionalArray(value, model.lightInfos, [&](dom::element v, LightModel& r) { readRecord(v, r); }); break;
+      }
+    });
+    return model;
+  }
+
+private:
+  // --- places: kept as views and indexes, and made into a JSON pointer only for a message ---
+
+  struct Segment {
+    std::string_view key;
+    std::size_t index = 0;
+    bool isIndex = false;
+  };
+
+  void push(std::string_view key) {
+    if (depth_ < path_.size()) path_[depth_] = Segment{key, 0, false};
+    ++depth_;
+  }
+  void push(std::size_t index) {
+    if (depth_ < path_.size()) path_[depth_] = Segment{{}, index, true};
+    ++depth_;
+  }
+  void pop() { --depth_; }
+
+  [[nodiscard]] std::string place() const {
+    std::string pointer;
+    for (std::size_t i = 0; i < depth_ && i < path_.size(); ++i) {
+      pointer += '/';
+      if (path_[i].isIndex) {
+        pointer += std::to_string(path_[i].index);
+        continue;
+      }
+      for (const char c : path_[i].key) {
+        if (c == '~') pointer += "~0";
+        else if (c == '/') pointer += "~1";
+        else pointer += c;
+      }
+    }
+    return pointer;
+  }
+
+  [[noreturn]] void fail(const std::string& message) const { throw ScenarioFileError(file_, place(), message); }
+
+  static json::Kind kindOf(dom::element value) {
+    switch (value.type()) {
+    case dom::element_type::ARRAY: return json::Kind::Array;
+    case dom::element_type::OBJECT: return json::Kind::Object;
+    case dom::element_type::INT64:
+    case dom::element_type::UINT64: return json::Kind::Int;
+    case dom::element_type::DOUBLE: return json::Kind::Number;
+    case dom::element_type::STRING: return json::Kind::String;
+    case dom::element_type::BOOL: return json::Kind::Bool;
+    case dom::element_type::NULL_VALUE: return json::Kind::Null;
+    }
+    return json::Kind::Null;
+  }
+
+  [[noreturn]] void failKind(json::Kind expected, dom::element value) const {
+    fail(std::string("expected ") + json::kindName(expected) + ", found " + json::kindName(kindOf(value)));
+  }
+
+  // --- values ---
+
+  void readString(dom::element value, std::string& out) const {
+    std::string_view text;
+    if (value.get_string().get(text) != simdjson::SUCCESS) failKind(json::Kind::String, value);
+    out.assign(text);
+  }
+
+  bool readBool(dom::element value) const {
+    bool b = false;
+    if (value.get_bool().get(b) != simdjson::SUCCESS) failKind(json::Kind::Bool, value);
+    return b;
+  }
+
+  int readInt(dom::element value) const {
+    std::int64_t i = 0;
+    switch (value.type()) {
+    case dom::element_type::INT64: i = value.get_int64().value_unsafe(); break;
+    case dom::element_type::UINT64: fail("integer " + std::to_string(value.get_uint64().value_unsafe()) + " is out of range");
+    case dom::element_type::DOUBLE: {
+      // 3.0 or 1e3 name an integer exactly; 2.5 does not.
+      const double d = value.get_double().value_unsafe();
+      if (std::trunc(d) != d) fail("expected an integer, found " + formatNumber(d));
+      if (d < -9.2233720368547758e18 || d >= 9.2233720368547758e18) fail("integer " + formatNumber(d) + " is out of range");
+      i = static_cast<std::int64_t>(d);
+      break;
+    }
+    default: failKind(json::Kind::Int, value);
+    }
+    if (!std::in_range<int>(i)) fail("integer " + std::to_string(i) + " is out of range");
+    return static_cast<int>(i);
+  }
+
+  float readFloat(dom::element value) const {
+    double d = 0.0;
+    switch (value.type()) {
+    case dom::element_type::DOUBLE: d = value.get_double().value_unsafe(); break;
+    case dom::element_type::INT64: d = static_cast<double>(value.get_int64().value_unsafe()); break;
+    case dom::element_type::UINT64: d = static_cast<double>(value.get_uint64().value_unsafe()); break;
+    default: failKind(json::Kind::Number, value);
+    }
+    // Anything that rounds to the largest float is in range (the shortest text of FLT_MAX is itself
+    // a little above it): the limit is half a float step past FLT_MAX.
+    constexpr double kLimit = static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
+    if (!(std::fabs(d) < kLimit)) fail("number " + formatNumber(d) + " is out of range for a float");
+    return static_cast<float>(d);
+  }
+
+  // --- containers ---
+
+  /// Reads each member of an object: `read(index, value)` for a member named `names[index]`.
+  template <std::size_t N, class Read>
+  void readMembers(dom::element value, const std::array<std::string_view, N>& names, const std::string& typeName,
+                   Read&& read) {
+    static_assert(N <= 32);
+    dom::object object;
+    if (value.get_object().get(object) != simdjson::SUCCESS) failKind(json::Kind::Object, value);
+    std::uint32_t seen = 0;
+    std::size_t expected = 0;
+    for (const dom::key_value_pair member : object) {
+      // Files list members in record order, so the one after the last is tried first.
+      std::size_t index = N;
+      if (expected < N && member.key == names[expected]) {
+        index = expected;
+      } else {
+        for (std::size_t i = 0; i < N; ++i) {
+          if (member.key == names[i]) {
+            index = i;
+            break;
+          }
+        }
+      }
+      push(member.key);
+      if (index == N) fail("unknown field '" + std::string(member.key) + "' of " + typeName);
+      if ((seen & (1u << index)) != 0) fail("member '" + std::string(member.key) + "' is written twice");
+      seen |= 1u << index;
+      read(index, member.value);
+      pop();
+      expected = index + 1;
+    }
+  }
+
+  template <class T, class ReadItem>
+  void readArray(dom::element value, std::vector<T>& out, ReadItem&& readItem) {
+    dom::array array;
+    if (value.get_array().get(array) != simdjson::SUCCESS) failKind(json::Kind::Array, value);
+    out.clear();
+    out.resize(array.size());
+    std::size_t index = 0;
+    for (const dom::element item : array) {
+      push(index);
+      readItem(item, out[index]);
+      pop();
+      ++index;
+    }
+  }
+
+  template <class T, class ReadItem>
+  void readOptionalArray(dom::element value, std::optional<std::vector<T>>& out, ReadItem&& readItem) {
+    if (value.is_null()) {
+      out.reset();
+      return;
+    }
+    out.emplace();
+    readArray(value, *out, std::forward<ReadItem>(readItem));
+  }
+
+  // --- records ---
+
+  void readVector4(dom::element value, Vector4Model& out) {
+    static constexpr std::array<std::string_view, 4> kNames{"x", "y", "z", "w"};
+    readMembers(value, kNames, Vector4Model::staticType().name(), [&](std::size_t index, dom::element v) {
+      const float f = readFloat(v);
+      switch (index) {
+      case 0: out.x = f; break;
+      case 1: out.y = f; break;
+      case 2: out.z = f; break;
+      default: out.w = f; break;
+      }
+    });
+  }
+
+  void readProbe(dom::element value, SphericalHarmonicsModel& out) {
+    static constexpr std::array<std::string_view, 1> kNames{"coefficients"};
+    readMembers(value, kNames, SphericalHarmonicsModel::staticType().name(), [&](std::size_t, dom::element v) {
+      readArray(v, out.coefficients, [&](dom::element item, float& f) { f = readFloat(item); });
+    });
+  }
+
+  void readRecord(dom::element value, GameObjectModel& out) {
+    static constexpr std::array<std::string_view, 2> kNames{"uniqueId", "enabled"};
+    readMembers(value, kNames, GameObjectModel::staticType().name(), [&](std::size_t index, dom::element v) {
+      if (index == 0) readString(v, out.uniqueId);
+      else out.enabled = readBool(v);
+    });
+  }
+
+  void readRecord(dom::element value, RendererModel& out) {
+    static constexpr std::array<std::string_view, 3> kNames{"uniqueId", "lightmapIndex", "lightmapOffsetScale"};
+    readMembers(value, kNames, RendererModel::staticType().name(), [&](std::size_t index, dom::element v) {
+      if (index == 0) readString(v, out.uniqueId);
+      else if (index == 1) out.lightmapIndex = readInt(v);
+      else readVector4(v, out.lightmapOffsetScale);
+    });
+  }
+
+  void readRecord(dom::element value, TerrainModel& out) {
+    static constexpr std::array<std::string_view, 3> kNames{"uniqueId", "lightmapIndex", "lightmapScaleOffset"};
+    readMembers(value, kNames, TerrainModel::staticType().name(), [&](std::size_t index, dom::element v) {
+      if (index == 0) readString(v, out.uniqueId);
+      else if (index == 1) out.lightmapIndex = readInt(v);
+      else readVector4(v, out.lightmapScaleOffset);
+    });
+  }
+
+  void readRecord(dom::element value, FlareModel& out) {
+    static constexpr std::array<std::string_view, 5> kNames{"uniqueId", "enabled", "color", "brightness", "fadeSpeed"};
+    readMembers(value, kNames, FlareModel::staticType().name(), [&](std::size_t index, dom::element v) {
+      switch (index) {
+      case 0: readString(v, out.uniqueId); break;
+      case 1: out.enabled = readBool(v); break;
+      case 2: readVector4(v, out.color); break;
+      case 3: out.brightness = readFloat(v); break;
+      default: out.fadeSpeed = readFloat(v); break;
+      }
+    });
+  }
+
+  void readRecord(dom::element value, LightModel& out) {
+    static constexpr std::array<std::string_view, 7> kNames{"uniqueId",       "enabled", "intensity", "range",
+                                                            "shadowStrength", "shadows", "color"};
+    readMembers(value, kNames, LightModel::staticType().name(), [&](std::size_t index, dom::element v) {
+      switch (index) {
+      case 0: readString(v, out.uniqueId); break;
+      case 1: out.enabled = readBool(v); break;
+      case 2: out.intensity = readFloat(v); break;
+      case 3: out.range = readFloat(v); break;
+      case 4: out.shadowStrength = readFloat(v); break;
+      case 5:
+        out.shadows = readInt(v);
+        if (out.shadows < 0 || out.shadows > 2)
+          fail("shadows " + std::to_string(out.shadows) + " is not a shadow type (0 none, 1 hard, 2 soft)");
+        break;
+      default: readVector4(v, out.color); break;
+      }
+    });
+  }
+
+  const std::string& file_;
+  std::array<Segment, 8> path_{};
+  std::size_t depth_ = 0;
+};
+
+/// One parser per thread, kept: its buffers are sized for the largest file read so far, and
+/// making them again for every scenario switch costs about as much as a parse.
+dom::parser& threadParser() {
+  thread_local dom::parser parser;
+  return parser;
+}
+
+/// Parses `text` (in place when `room` bytes past its end may be read) and reads it.
+LightingScenarioModel parseAndRead(std::string_view text, std::size_t room, const std::string& file) {
+  dom::element root;
+  const bool inPlace = room >= simdjson::SIMDJSON_PADDING;
+  if (const auto error = threadParser().parse(text.data(), text.size(), !inPlace).get(root)) {
+    try {
+      (void)JsonDocument::parse(text, file); // names the line and column of the fault
+    } catch (const ContentError& e) {
+      throw ScenarioFileError(e);
+    }
+    throw ScenarioFileError(file, "", std::string("malformed JSON: ") + simdjson::error_message(error));
+  }
+  return ScenarioReader(file).read(root);
+}
+
+std::string_view withoutByteOrderMark(std::string_view text) {
+  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  return text;
+}
+
+// --- validation ---
+
+void checkNames(const std::optional<std::vector<std::string>>& names, std::string_view member, std::string_view folder,
+                bool isMaterial, const std::string& file) {
+  if (!names) return;
+  for (std::size_t i = 0; i < names->size(); ++i) {
+    const std::string& name = (*names)[i];
+    const std::string path = isMaterial ? LSS_FrontEndBase::JoinResourcePath(folder, LSS_FrontEndBase::CutExtension(name))
+                                        : detail::lightmapResourcePath(folder, name);
+    if (const char* reason = detail::resourcePathRefusal(path)) {
+      throw ScenarioFileError(file, "/" + std::string(member) + "/" + std::to_string(i),
+                         std::string(isMaterial ? "material" : "texture") + " '" + path + "' is refused: " + reason);
+    }
+  }
+}
+
+} // namespace
+
+namespace detail {
+
+/// Why `path` would leave Resources/, or null when it stays inside.
+const char* resourcePathRefusal(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) return "it contains a NUL character";
+  const std::filesystem::path p{std::string(path)};
+  if (p.is_absolute() || p.has_root_directory() || p.has_root_name()) return "it is absolute";
+  for (const std::filesystem::path& part : p) {
+    if (part == "..") return "it leaves the Resources folder";
+  }
+  return nullptr;
+}
+
+std::string lightmapResourcePath(std::string_view folder, std::string_view name) {
+  // The name is used whole (a dot in it is part of the name). At the top of Resources/ there is no
+  // folder to join, and a leading "/" would make the path absolute.
+  std::string path;
+  path.reserve(folder.size() + 1 + name.size());
+  if (!folder.empty()) {
+    path.append(folder);
+    path += '/';
+  }
+  path.append(name);
+  return path;
+}
+
+} // namespace detail
+
+LightingScenarioModel readScenario(std::string_view text, const std::string& file, std::size_t spareCapacity) {
+  return parseAndRead(withoutByteOrderMark(text), spareCapacity, file);
+}
+
+void validateScenario(const LightingScenarioModel& model, std::string_view folder, const std::string& file) {
+  if (!model.lightmaps) throw ScenarioFileError(file, "", "missing member 'lightmaps': a scenario lists its lightmap slots");
+  if (model.lightmapsMode != 0) {
+    for (const auto& [array, name] : {std::pair{&model.lightmapsDir, "lightmapsDir"},
+                                      std::pair{&model.lightmapsShadow, "lightmapsShadow"}}) {
+      if (!*array) {
+        throw ScenarioFileError(file, "",
+                           std::string("missing member '") + name + "': it is needed when lightmapsMode is not 0");
+      }
+    }
+  }
+  checkNames(model.lightmaps, "lightmaps", folder, false, file);
+  if (model.lightmapsMode != 0) {
+    checkNames(model.lightmapsDir, "lightmapsDir", folder, false, file);
+    checkNames(model.lightmapsShadow, "lightmapsShadow", folder, false, file);
+  }
+  checkNames(model.materials, "materials", folder, true, file);
+}
+
+std::string writeScenario(const LightingScenarioModel& model, bool pretty) {
+  JsonWriter writer(pretty);
+  WriteContext context;
+  Codec<LightingScenarioModel>::write(context, writer, model);
+  return writer.take();
+}
+
+void clearScenarioCache(World& world) { detail::ScenarioCache::of(world).clear(); }
+
+} // namespace zoq::game

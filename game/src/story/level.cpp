@@ -1,0 +1,19 @@
+#include "zoq/game/story/level.hpp"
+
+#include "zoq/engine/game_object.hpp"
+#include "zoq/engine/reflection.hpp"
+
+namespace zoq::game {
+
+ZOQ_DEFINE_TYPE(Level, "zoq::game::Level") {
+  t.field<&Level::ID>("ID");
+  t.method<&Level::Init>("Init");
+}
+
+void Level::Init() {
+  std::vector<Light*> found;
+  gameObject().getComponentsInChildren(found, false);
+  lights.assign(found.begin(), found.end());
+}
+
+} // namespace zoq::game
