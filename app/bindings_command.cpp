@@ -391,7 +391,6 @@ int runOperation(const BindingsOptions& options, std::FILE* out, std::FILE* err)
   for (const std::string& name : options.load) load(sceneIndex(world, name, "--load"));
   for (const BindRequest& bind : binds) load(sceneIndex(world, bind.scene, "--bind " + bind.text + ": scene"));
 
-  const std::vector<Scene*> loadedScenes = scenes;
   std::vector<std::string> before;
   before.push_back(writeAsset(data));
   before.push_back(writeAsset(timeline));
@@ -492,8 +491,7 @@ int runOperation(const BindingsOptions& options, std::FILE* out, std::FILE* err)
   };
   changed(0, data.path(), writeAsset(data));
   changed(1, timeline.path(), writeAsset(timeline));
-  for (std::size_t i = 0; i < loadedScenes.size(); ++i)
-    changed(2 + i, loadedScenes[i]->path(), writeScene(*loadedScenes[i]));
+  for (std::size_t i = 0; i < scenes.size(); ++i) changed(2 + i, scenes[i]->path(), writeScene(*scenes[i]));
 
   if (files.empty()) {
     std::fprintf(out, "no file changed\n");

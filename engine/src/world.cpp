@@ -102,7 +102,6 @@ std::size_t UpdateLists::size(List list) const {
 World::World(WorldSettings settings)
     : settings_(settings), previous_(g_current), random_(settings.seed), layerNames_(defaultLayerNames()),
       scenes_(*this) {
-  Object::resetInstanceIds();
   g_current = this;
 }
 

@@ -9,9 +9,15 @@
 #include "zoq/game/lighting_scenarios/lss_models.hpp"
 #include "zoq/game/lighting_scenarios/lss_uid.hpp"
 #include "zoq/game/story/chapter.hpp"
+#include "zoq/game/story/chapter_launcher.hpp"
+#include "zoq/game/story/chapter_manager.hpp"
 #include "zoq/game/story/chapter_step_config.hpp"
+#include "zoq/game/story/fast_launch.hpp"
 #include "zoq/game/story/level.hpp"
 #include "zoq/game/story/level_manager.hpp"
+#include "zoq/game/story/load_main.hpp"
+#include "zoq/game/story/loading_splash.hpp"
+#include "zoq/game/story/scene_housekeeping.hpp"
 #include "zoq/game/timeline_bindings/timeline_binding.hpp"
 #include "zoq/game/timeline_bindings/timeline_controller.hpp"
 #include "zoq/game/timeline_bindings/timeline_data.hpp"
@@ -33,6 +39,20 @@ void registerGameTypes() {
   (void)LevelManager::staticType();
   (void)Level::staticType();
   (void)Chapter::staticType();
+  (void)ChapterLauncher::staticType();
+  (void)TupleChapter::staticType();
+  (void)ChapterManager::staticType();
+  (void)FastLaunch::staticType();
+  (void)LoadingSplash::staticType();
+  (void)LoadMain::staticType();
+  (void)SceneUnloadAtStart::staticType();
+  (void)ActiveScene::staticType();
+  (void)DisabledAtStart::staticType();
+  (void)DisabledOnBuild::staticType();
+  (void)DisabledAtStartIfNotActiveScene::staticType();
+  (void)DestroyOnPlay::staticType();
+  (void)DisactiveInFrontOfMask::staticType();
+  (void)DontOverrideLighting::staticType();
 
   // timeline_bindings
   (void)TimelineTrackBinding::staticType();

@@ -33,6 +33,7 @@
 #include "zoq/engine/screen.hpp"
 #include "zoq/engine/snapshot.hpp"
 #include "zoq/engine/sprite.hpp"
+#include "zoq/engine/system_info.hpp"
 #include "zoq/engine/time.hpp"
 #include "zoq/engine/timeline.hpp"
 #include "zoq/engine/transform.hpp"

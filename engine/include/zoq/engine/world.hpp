@@ -244,6 +244,10 @@ private:
   void releaseComponent(Component& component);
   void compactTypeIndex();
 
+  // First member: ids restart before the world makes any object of its own (the kept-alive scene).
+  struct InstanceIdReset {
+    InstanceIdReset() { Object::resetInstanceIds(); }
+  } idReset_;
   WorldSettings settings_;
   World* previous_ = nullptr;
   Log log_;

@@ -1,0 +1,466 @@
+// Cost of reading and applying a lighting scenario: a generated 5 MB scenario file (20,000
+// renderer records, 5,000 light probes, 500 lights, 8 lightmap slots, 4 materials) applied to a
+// world holding every object it names.
+//
+//   BM_RawParse        baseline: simdjson parses the same bytes into the same plain records, with
+//                      no checks and no places kept (what the loader's reader does at the least)
+//   BM_RawParseOnDemand  the same with simdjson's on-demand parser, for comparison
+//   BM_ReadScenario    the loader's reader: parse, check every value, validate
+//   BM_ReadOverRaw     both of the above in turns within one run; `ratio` is reader over raw
+//   BM_FirstLoad       LSS_FrontEnd::Load() with nothing read or registered before: the file is
+//                      read from disk, parsed, checked, every id registered and every record applied
+//   BM_LoadAgain       Load() of the same scenario again, as after every scene load
+//
+// Targets: the reader within 1.5x of the raw parse; a first load within one 72 Hz frame (13.9 ms);
+// loading again within 2 ms.
+#include "zoq/engine/engine.hpp"
+#include "zoq/engine/lights.hpp"
+#include "zoq/engine/render_state.hpp"
+#include "zoq/engine/renderers.hpp"
+#include "zoq/engine/resources.hpp"
+#include "zoq/game/game.hpp"
+#include "zoq/game/lighting_scenarios/lss_components.hpp"
+#include "zoq/game/lighting_scenarios/lss_front_end.hpp"
+#include "zoq/game/lighting_scenarios/lss_uid.hpp"
+#include "zoq/game/lighting_scenarios/scenario_file.hpp"
+
+#include <benchmark/benchmark.h>
+#include <simdjson.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zoq;
+using namespace zoq::game;
+
+constexpr std::size_t kRenderers = 20'000;
+constexpr std::size_t kProbes = 5'000;
+constexpr std::size_t kLights = 500;
+constexpr std::size_t kSlots = 8;
+constexpr std::size_t kMaterials = 4;
+
+std::string guid(std::mt19937& random) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string id;
+  for (int i = 0; i < 32; ++i) {
+    if (i == 8 || i == 12 || i == 16 || i == 20) id += '-';
+    id += kDigits[random() & 15u];
+  }
+  return id;
+}
+
+LightingScenarioModel generate() {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  std::uniform_real_distribution<float> sh(-2.0f, 2.0f);
+  LightingScenarioModel m;
+  m.uid = "bench";
+  m.lightmapsMode = 1;
+  m.lightmaps.emplace();
+  m.lightmapsDir.emplace();
+  m.lightmapsShadow.emplace();
+  for (std::size_t i = 0; i < kSlots; ++i) {
+    m.lightmaps->push_back("Lightmap-" + std::to_string(i) + "_comp_light");
+    m.lightmapsDir->push_back("Lightmap-" + std::to_string(i) + "_comp_dir");
+    m.lightmapsShadow->push_back("Lightmap-" + std::to_string(i) + "_comp_shadowmask");
+  }
+  m.materials.emplace();
+  for (std::size_t i = 0; i < kMaterials; ++i) m.materials->push_back("Mat" + std::to_string(i));
+  m.lightProbes.emplace(kProbes);
+  for (auto& probe : *m.lightProbes)
+    for (float& c : probe.coefficients) c = sh(random);
+  m.gameObjectInfos.emplace();
+  m.rendererInfos.emplace(kRenderers);
+  for (auto& r : *m.rendererInfos) {
+    r.uniqueId = guid(random);
+    r.lightmapIndex = static_cast<int>(random() % kSlots);
+    r.lightmapOffsetScale = {unit(random), unit(random), unit(random), unit(random)};
+  }
+  m.terrainInfos.emplace();
+  m.flareInfos.emplace();
+  m.lightInfos.emplace(kLights);
+  for (auto& l : *m.lightInfos) {
+    l.uniqueId = guid(random);
+    l.enabled = (random() & 1u) != 0;
+    l.intensity = unit(random) * 4.0f;
+    l.range = unit(random) * 20.0f;
+    l.shadowStrength = unit(random);
+    l.shadows = static_cast<int>(random() % 3);
+    l.color = {unit(random), unit(random), unit(random), 1.0f};
+  }
+  return m;
+}
+
+/// A project holding the scenario, and a world holding what it names.
+struct Setup {
+  fs::path base;
+  std::string text;
+  std::unique_ptr<Project> project;
+  std::unique_ptr<World> world;
+  LSS_FrontEnd* loader = nullptr;
+
+  Setup() {
+    registerEngineTypes();
+    registerGameTypes();
+    const LightingScenarioModel model = generate();
+    text = writeScenario(model, false);
+
+    base = fs::temp_directory_path() / ("zoq_scenario_bench_" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    fs::create_directories(base / "scenes");
+    fs::create_directories(base / "Resources" / "Bench");
+    std::ofstream(base / "project.json") << R"({"scenes": ["scenes/Bench.json"]})";
+    std::ofstream(base / "scenes" / "Bench.json") << R"({"objects": []})";
+    std::ofstream(base / "Resources" / "Bench" / "mapconfig.txt", std::ios::binary) << text;
+    for (const auto* names : {&*model.lightmaps, &*model.lightmapsDir, &*model.lightmapsShadow})
+      for (const std::string& name : *names)
+        std::ofstream(base / "Resources" / "Bench" / (name + ".json")) << R"({"type": "zoq::Texture", "width": 1024, "height": 1024})";
+    for (const std::string& name : *model.materials) {
+      std::ofstream(base / "Resources" / "Bench" / (name + ".mat.json"))
+          << R"({"type": "zoq::Material", "properties": {"colors": {"_EmissionColor": [1, 0.5, 0.25, 1]}}})";
+    }
+
+    project = Project::open(base);
+    world = std::make_unique<World>();
+    project->install(*world);
+    Scene& scene = world->scenes().createLoadedScene("Bench");
+
+    GameObject* manager = world->createGameObject("Loader", &scene);
+    manager->setActive(false);
+    manager->addComponent<LSS_UID>()->m_uniqueId = "loader";
+    loader = manager->addComponent<LSS_FrontEnd>();
+    loader->setResourceFolder("Bench");
+    auto* list = manager->addComponent<LSS_Components::LSS_Material>();
+    list->materials.clear();
+    for (std::size_t i = 0; i < kMaterials; ++i) {
+      auto material = std::make_unique<Material>("Mat" + std::to_string(i));
+      list->materials.emplace_back(static_cast<Material*>(world->assets().add("bench/Mat" + std::to_string(i), std::move(material))));
+    }
+    manager->setActive(true);
+
+    GameObject* probes = world->createGameObject("Probes", &scene);
+    probes->setActive(false);
+    probes->addComponent<LightProbeGroup>()->probePositions.assign(kProbes, Vector3(0.0f));
+    probes->setActive(true);
+
+    for (const RendererModel& r : *model.rendererInfos) {
+      GameObject* object = world->createGameObject("R", &scene);
+      object->setActive(false);
+      object->addComponent<LSS_UID>()->m_uniqueId = r.uniqueId;
+      object->addComponent<MeshRenderer>();
+      object->setActive(true);
+    }
+    for (const LightModel& l : *model.lightInfos) {
+      GameObject* object = world->createGameObject("L", &scene);
+      object->setActive(false);
+      object->addComponent<LSS_UID>()->m_uniqueId = l.uniqueId;
+      object->addComponent<Light>();
+      object->addComponent<LSS_Components::LSS_Light>();
+      object->setActive(true);
+    }
+  }
+  ~Setup() {
+    world.reset();
+    std::error_code ec;
+    fs::remove_all(base, ec);
+  }
+  Setup(const Setup&) = delete;
+  Setup& operator=(const Setup&) = delete;
+
+  /// Lets the apply steps of the last load end (they wait one frame).
+  void settle() const {
+    world->step();
+    world->log().clearCaptured();
+  }
+};
+
+Setup& setup() {
+  static Setup instance;
+  return instance;
+}
+
+// --- baselines ----------------------------------------------------------------------------------
+
+// Range loops go over copies: a loop over a view inside a temporary result would outlive it.
+simdjson::dom::object objectOf(simdjson::dom::element e) { return e.get_object().value_unsafe(); }
+simdjson::dom::array arrayOf(simdjson::dom::element e) { return e.get_array().value_unsafe(); }
+
+void readVector(simdjson::dom::element e, Vector4Model& v) {
+  for (const auto member : objectOf(e)) {
+    const float f = static_cast<float>(member.value.get_double().value_unsafe());
+    switch (member.key[0]) {
+    case 'x': v.x = f; break;
+    case 'y': v.y = f; break;
+    case 'z': v.z = f; break;
+    default: v.w = f; break;
+    }
+  }
+}
+
+LightingScenarioModel rawParse(simdjson::dom::parser& parser, const simdjson::padded_string& json) {
+  LightingScenarioModel m;
+  const simdjson::dom::element root = parser.parse(json).value_unsafe();
+  const auto strings = [](simdjson::dom::element e, std::optional<std::vector<std::string>>& out) {
+    out.emplace();
+    for (const auto s : arrayOf(e)) out->emplace_back(s.get_string().value_unsafe());
+  };
+  for (const auto member : objectOf(root)) {
+    const std::string_view key = member.key;
+    const simdjson::dom::element value = member.value;
+    if (key == "uid") {
+      m.uid = value.get_string().value_unsafe();
+    } else if (key == "lightmapsMode") {
+      m.lightmapsMode = static_cast<int>(value.get_int64().value_unsafe());
+    } else if (key == "lightmaps") {
+      strings(value, m.lightmaps);
+    } else if (key == "lightmapsDir") {
+      strings(value, m.lightmapsDir);
+    } else if (key == "lightmapsShadow") {
+      strings(value, m.lightmapsShadow);
+    } else if (key == "materials") {
+      strings(value, m.materials);
+    } else if (key == "lightProbes") {
+      const auto array = arrayOf(value);
+      m.lightProbes.emplace(array.size());
+      std::size_t i = 0;
+      for (const auto probe : array) {
+        auto& coefficients = (*m.lightProbes)[i++].coefficients;
+        const auto values = arrayOf(probe["coefficients"].value_unsafe());
+        coefficients.resize(values.size());
+        std::size_t k = 0;
+        for (const auto c : values) coefficients[k++] = static_cast<float>(c.get_double().value_unsafe());
+      }
+    } else if (key == "rendererInfos") {
+      const auto array = arrayOf(value);
+      m.rendererInfos.emplace(array.size());
+      std::size_t i = 0;
+      for (const auto record : array) {
+        RendererModel& r = (*m.rendererInfos)[i++];
+        for (const auto field : objectOf(record)) {
+          if (field.key == "uniqueId") r.uniqueId = field.value.get_string().value_unsafe();
+          else if (field.key == "lightmapIndex") r.lightmapIndex = static_cast<int>(field.value.get_int64().value_unsafe());
+          else readVector(field.value, r.lightmapOffsetScale);
+        }
+      }
+    } else if (key == "lightInfos") {
+      const auto array = arrayOf(value);
+      m.lightInfos.emplace(array.size());
+      std::size_t i = 0;
+      for (const auto record : array) {
+        LightModel& l = (*m.lightInfos)[i++];
+        for (const auto field : objectOf(record)) {
+          const std::string_view k = field.key;
+          if (k == "uniqueId") l.uniqueId = field.value.get_string().value_unsafe();
+          else if (k == "enabled") l.enabled = field.value.get_bool().value_unsafe();
+          else if (k == "intensity") l.intensity = static_cast<float>(field.value.get_double().value_unsafe());
+          else if (k == "range") l.range = static_cast<float>(field.value.get_double().value_unsafe());
+          else if (k == "shadowStrength") l.shadowStrength = static_cast<float>(field.value.get_double().value_unsafe());
+          else if (k == "shadows") l.shadows = static_cast<int>(field.value.get_int64().value_unsafe());
+          else readVector(field.value, l.color);
+        }
+      }
+    } else if (key == "gameObjectInfos") {
+      m.gameObjectInfos.emplace(); // empty in the generated file, as are the two below
+    } else if (key == "terrainInfos") {
+      m.terrainInfos.emplace();
+    } else if (key == "flareInfos") {
+      m.flareInfos.emplace();
+    }
+  }
+  return m;
+}
+
+LightingScenarioModel rawParseOnDemand(simdjson::ondemand::parser& parser, const simdjson::padded_string& json) {
+  namespace od = simdjson::ondemand;
+  LightingScenarioModel m;
+  od::document doc = parser.iterate(json).value_unsafe();
+  const auto vector4 = [](od::value v, Vector4Model& out) {
+    od::object o = v.get_object().value_unsafe();
+    out.x = static_cast<float>(o["x"].get_double().value_unsafe());
+    out.y = static_cast<float>(o["y"].get_double().value_unsafe());
+    out.z = static_cast<float>(o["z"].get_double().value_unsafe());
+    out.w = static_cast<float>(o["w"].get_double().value_unsafe());
+  };
+  const auto strings = [](od::value v, std::optional<std::vector<std::string>>& out) {
+    out.emplace();
+    od::array array = v.get_array().value_unsafe();
+    for (auto s : array) out->emplace_back(std::string_view(s.get_string().value_unsafe()));
+  };
+  od::object root = doc.get_object().value_unsafe();
+  for (auto field : root) {
+    const std::string_view key = field.unescaped_key().value_unsafe();
+    od::value value = field.value().value_unsafe();
+    if (key == "uid") m.uid = std::string_view(value.get_string().value_unsafe());
+    else if (key == "lightmapsMode") m.lightmapsMode = static_cast<int>(value.get_int64().value_unsafe());
+    else if (key == "lightmaps") strings(value, m.lightmaps);
+    else if (key == "lightmapsDir") strings(value, m.lightmapsDir);
+    else if (key == "lightmapsShadow") strings(value, m.lightmapsShadow);
+    else if (key == "materials") strings(value, m.materials);
+    else if (key == "gameObjectInfos") m.gameObjectInfos.emplace();
+    else if (key == "terrainInfos") m.terrainInfos.emplace();
+    else if (key == "flareInfos") m.flareInfos.emplace();
+    else if (key == "lightProbes") {
+      m.lightProbes.emplace();
+      od::array probes = value.get_array().value_unsafe();
+      for (auto probe : probes) {
+        auto& coefficients = m.lightProbes->emplace_back().coefficients;
+        coefficients.clear();
+        od::array values = probe["coefficients"].get_array().value_unsafe();
+        for (auto c : values) coefficients.push_back(static_cast<float>(c.get_double().value_unsafe()));
+      }
+    } else if (key == "rendererInfos") {
+      m.rendererInfos.emplace();
+      od::array records = value.get_array().value_unsafe();
+      for (auto record : records) {
+        RendererModel& r = m.rendererInfos->emplace_back();
+        od::object o = record.get_object().value_unsafe();
+        r.uniqueId = std::string_view(o["uniqueId"].get_string().value_unsafe());
+        r.lightmapIndex = static_cast<int>(o["lightmapIndex"].get_int64().value_unsafe());
+        vector4(o["lightmapOffsetScale"].value_unsafe(), r.lightmapOffsetScale);
+      }
+    } else if (key == "lightInfos") {
+      m.lightInfos.emplace();
+      od::array records = value.get_array().value_unsafe();
+      for (auto record : records) {
+        LightModel& l = m.lightInfos->emplace_back();
+        od::object o = record.get_object().value_unsafe();
+        l.uniqueId = std::string_view(o["uniqueId"].get_string().value_unsafe());
+        l.enabled = o["enabled"].get_bool().value_unsafe();
+        l.intensity = static_cast<float>(o["intensity"].get_double().value_unsafe());
+        l.range = static_cast<float>(o["range"].get_double().value_unsafe());
+        l.shadowStrength = static_cast<float>(o["shadowStrength"].get_double().value_unsafe());
+        l.shadows = static_cast<int>(o["shadows"].get_int64().value_unsafe());
+        vector4(o["color"].value_unsafe(), l.color);
+      }
+    }
+  }
+  return m;
+}
+
+// --- benchmarks ---------------------------------------------------------------------------------
+
+void BM_RawParse(benchmark::State& state) {
+  const simdjson::padded_string json(setup().text);
+  simdjson::dom::parser parser;
+  for (auto _ : state) benchmark::DoNotOptimize(rawParse(parser, json));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(json.size()));
+  state.counters["MB"] = static_cast<double>(json.size()) / 1e6;
+}
+
+void BM_RawParseOnDemand(benchmark::State& state) {
+  const simdjson::padded_string json(setup().text);
+  simdjson::ondemand::parser parser;
+  for (auto _ : state) benchmark::DoNotOptimize(rawParseOnDemand(parser, json));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(json.size()));
+}
+
+void BM_ReadScenario(benchmark::State& state) {
+  const std::string& text = setup().text;
+  for (auto _ : state) {
+    LightingScenarioModel model = readScenario(text, "Resources/Bench/mapconfig.txt", text.capacity() - text.size());
+    validateScenario(model, "Bench", "Resources/Bench/mapconfig.txt");
+    benchmark::DoNotOptimize(model);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+void BM_ReadOverRaw(benchmark::State& state) {
+  const std::string& text = setup().text;
+  const simdjson::padded_string json(text);
+  simdjson::dom::parser parser;
+  using Clock = std::chrono::steady_clock;
+  Clock::duration raw{};
+  Clock::duration read{};
+  if (rawParse(parser, json) != readScenario(text, "f", text.capacity() - text.size())) {
+    state.SkipWithError("the two readers disagree");
+    return;
+  }
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(rawParse(parser, json));
+    const auto t1 = Clock::now();
+    LightingScenarioModel model = readScenario(text, "f", text.capacity() - text.size());
+    validateScenario(model, "Bench", "f");
+    benchmark::DoNotOptimize(model);
+    const auto t2 = Clock::now();
+    raw += t1 - t0;
+    read += t2 - t1;
+  }
+  const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["raw_ms"] = ms(raw) / n;
+  state.counters["read_ms"] = ms(read) / n;
+  state.counters["ratio"] = ms(read) / ms(raw);
+}
+
+void BM_FirstLoad(benchmark::State& state) {
+  Setup& s = setup();
+  for (auto _ : state) {
+    state.PauseTiming();
+    // Nothing read, nothing registered: as when the scenario is first asked for.
+    clearScenarioCache(*s.world);
+    LSS_UID::allGuids.clear();
+    RenderState::of(*s.world).setLightmaps({});
+    s.world->assets().releaseResources();
+    state.ResumeTiming();
+    s.loader->Load();
+    state.PauseTiming();
+    s.settle();
+    state.ResumeTiming();
+  }
+  if (LSS_UID::allGuids.size() != kRenderers + kLights + 1) state.SkipWithError("ids were not all registered");
+}
+
+void BM_ReadTextAsset(benchmark::State& state) {
+  Setup& s = setup();
+  for (auto _ : state) {
+    auto* text = Resources::load<TextAsset>(*s.world, "Bench/mapconfig");
+    benchmark::DoNotOptimize(text);
+    Resources::unloadAsset(*s.world, text);
+  }
+}
+
+void BM_RegisterAllCold(benchmark::State& state) {
+  Setup& s = setup();
+  for (auto _ : state) {
+    state.PauseTiming();
+    LSS_UID::allGuids.clear();
+    state.ResumeTiming();
+    s.loader->RegisterAllUIDs();
+  }
+}
+
+void BM_LoadAgain(benchmark::State& state) {
+  Setup& s = setup();
+  s.loader->Load();
+  s.settle();
+  for (auto _ : state) {
+    s.loader->Load();
+    state.PauseTiming();
+    s.settle();
+    state.ResumeTiming();
+  }
+}
+
+BENCHMARK(BM_RawParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawParseOnDemand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadScenario)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadOverRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAgain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadTextAsset)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegisterAllCold)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,74 @@
+#include "zoq/game/story/loading_splash.hpp"
+
+#include "zoq/engine/log.hpp"
+#include "zoq/engine/reflection.hpp"
+#include "zoq/engine/world.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zoq::game {
+
+namespace {
+
+// Game time is a whole number of frame steps, but the difference of two such times can land a hair
+// below the boundary it stands for (2 s reading as 1.9999999999999998). A boundary that falls on a
+// frame counts as reached in that frame, as the engine's timed waits do.
+constexpr double kBoundaryTolerance = 1e-9;
+
+} // namespace
+
+ZOQ_DEFINE_TYPE(LoadingSplash, "zoq::game::LoadingSplash") {
+  t.field<&LoadingSplash::SplashPanels>("SplashPanels");
+  t.field<&LoadingSplash::SecondsPerSplash>("SecondsPerSplash");
+  t.field<&LoadingSplash::fade>("fade");
+}
+
+float LoadingSplash::FadeAlpha(double t, int panelCount) {
+  if (!(t < static_cast<double>(panelCount) - 0.5)) return 0.0f;
+  const double fraction = t - std::floor(t);
+  return static_cast<float>(std::max(0.0, std::abs(fraction - 0.5) - 0.3) * 5.0);
+}
+
+void LoadingSplash::awake() {
+  for (const Handle<GameObject>& panel : SplashPanels)
+    if (GameObject* object = panel.get()) object->setActive(false);
+}
+
+void LoadingSplash::start() {
+  startTime = gameObject().world().time().time;
+  // Without panels or time per panel there is no sequence to show; waiting for it would hold the
+  // start-up in the loader scene for good.
+  unusable = SplashPanels.empty() || !(SecondsPerSplash > 0.0f) || !std::isfinite(SecondsPerSplash);
+  if (unusable) {
+    log::error("LoadingSplash " + gameObject().name() +
+               ": needs at least one panel and a positive SecondsPerSplash; the splash ends at once");
+    ready = true;
+    Skip = true;
+    return;
+  }
+  if (Skip) startTime -= static_cast<double>(SecondsPerSplash) * static_cast<double>(PanelCount());
+}
+
+void LoadingSplash::update() {
+  if (unusable) return;
+  const int count = PanelCount();
+  const double t = (gameObject().world().time().time - startTime) / static_cast<double>(SecondsPerSplash);
+  const int index = std::min(static_cast<int>(std::floor(t + kBoundaryTolerance)), count - 1);
+
+  GameObject* panel = SplashPanels[static_cast<std::size_t>(index)].get();
+  if (panel != nullptr && !panel->activeSelf()) {
+    if (index > 0)
+      if (GameObject* previous = SplashPanels[static_cast<std::size_t>(index - 1)].get()) previous->setActive(false);
+    panel->setActive(true);
+  }
+
+  if (Image* image = fade.get()) image->color.a = FadeAlpha(t, count);
+
+  if (!ready && t + kBoundaryTolerance >= static_cast<double>(count)) {
+    ready = true;
+    Skip = true;
+  }
+}
+
+} // namespace zoq::game
