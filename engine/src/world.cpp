@@ -822,8 +822,12 @@ void World::step() {
   // 3. First-frame hooks.
   runStarts();
   // 4. Per-frame hooks.
-  const auto hookFailed = [this](Component& c, const std::exception* e) {
-    log_.error(e != nullptr ? std::string(e->what()) : "unknown exception in a per-frame hook of " + c.toString());
+  const auto hookFailed = [this](Component* c, const std::exception* e) {
+    if (e != nullptr) {
+      log_.error(std::string(e->what()));
+    } else {
+      log_.error("unknown exception in a per-frame hook" + (c != nullptr ? " of " + c->toString() : std::string()));
+    }
   };
   lists_.run(UpdateLists::Update, [](Component& c) { c.update(); }, hookFailed);
   // 5. Routines and delayed calls.

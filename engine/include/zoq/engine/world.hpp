@@ -64,7 +64,7 @@ public:
   void remove(Component& component);
   /// Calls `call` for every registered component (components join once they have started).
   /// Components added during the pass wait for the next frame; removed ones are skipped. An
-  /// exception from one call goes to `failed` and the pass goes on with the next component; a
+  /// exception from one call goes to `failed` (with the component, or null when it is gone) and the pass goes on with the next component; a
   /// ContentError ends the pass and propagates. One handler covers the whole pass, so the loop
   /// itself is a plain run of virtual calls.
   template <class F, class OnError>
@@ -74,14 +74,15 @@ public:
     const std::size_t groupCount = groups.size();
     std::size_t g = 0;
     std::size_t i = 0;
+    // The component that threw, read again from the list: null when it destroyed itself first.
+    const auto thrower = [&]() -> Component* { return g < groupCount ? groups[g].items[i] : nullptr; };
     for (;;) {
-      Component* current = nullptr;
       try {
         for (; g < groupCount; ++g, i = 0) {
           const std::size_t n = groups[g].items.size();
           for (; i < n; ++i) {
-            current = groups[g].items[i]; // re-read: the pass may add groups or remove items
-            if (current != nullptr) call(*current);
+            Component* c = groups[g].items[i]; // re-read: the pass may add groups or remove items
+            if (c != nullptr) call(*c);
           }
         }
         break;
@@ -89,9 +90,9 @@ public:
         running_[list] = false;
         throw;
       } catch (const std::exception& e) {
-        if (current != nullptr) failed(*current, &e);
+        failed(thrower(), &e);
       } catch (...) {
-        if (current != nullptr) failed(*current, nullptr);
+        failed(thrower(), nullptr);
       }
       ++i; // resume after the component that threw
     }
