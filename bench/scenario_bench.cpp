@@ -103,6 +103,20 @@ LightingScenarioModel generate() {
   return m;
 }
 
+void writePngHeader(const fs::path& path, std::uint32_t width, std::uint32_t height) {
+  std::string bytes = "\x89PNG\r\n\x1a\n";
+  const auto be32 = [&](std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((v >> shift) & 0xffu);
+  };
+  be32(13);
+  bytes += "IHDR";
+  be32(width);
+  be32(height);
+  bytes += std::string("\x08\x02\x00\x00\x00", 5); // 8-bit RGB, no interlace
+  be32(0);                                            // CRC (not checked by a header read)
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
 /// A project holding the scenario, and a world holding what it names.
 struct Setup {
   fs::path base;
@@ -124,9 +138,9 @@ struct Setup {
     std::ofstream(base / "project.json") << R"({"scenes": ["scenes/Bench.json"]})";
     std::ofstream(base / "scenes" / "Bench.json") << R"({"objects": []})";
     std::ofstream(base / "Resources" / "Bench" / "mapconfig.txt", std::ios::binary) << text;
+    // Lightmaps as the editor writes them: PNG files (only their headers are read).
     for (const auto* names : {&*model.lightmaps, &*model.lightmapsDir, &*model.lightmapsShadow})
-      for (const std::string& name : *names)
-        std::ofstream(base / "Resources" / "Bench" / (name + ".json")) << R"({"type": "zoq::Texture", "width": 1024, "height": 1024})";
+      for (const std::string& name : *names) writePngHeader(base / "Resources" / "Bench" / (name + ".png"), 1024, 1024);
     for (const std::string& name : *model.materials) {
       std::ofstream(base / "Resources" / "Bench" / (name + ".mat.json"))
           << R"({"type": "zoq::Material", "properties": {"colors": {"_EmissionColor": [1, 0.5, 0.25, 1]}}})";
@@ -405,40 +419,49 @@ void BM_ReadOverRaw(benchmark::State& state) {
   state.counters["ratio"] = ms(read) / ms(raw);
 }
 
+/// A new id on an object that was never active, as an additive scene load brings them: the next
+/// registration pass has to look at every id in memory again.
+void addSleepingId(Setup& s) {
+  static int counter = 0;
+  GameObject* object = s.world->createGameObject("Sleeping", s.world->scenes().activeScene());
+  object->setActive(false);
+  object->addComponent<LSS_UID>()->m_uniqueId = "sleeping-" + std::to_string(++counter);
+}
+
+/// Puts the world back to just after its scene was loaded: every id registered by its own load,
+/// nothing read, no target resolved, no lightmap texture or scenario material in memory.
+void afterSceneLoad(Setup& s) {
+  clearScenarioCache(*s.world);
+  s.loader->lightingScenariosData.reset();
+  RenderState::of(*s.world).setLightmaps({});
+  s.world->assets().releaseResources();
+  addSleepingId(s);
+}
+
 void BM_FirstLoad(benchmark::State& state) {
   Setup& s = setup();
   for (auto _ : state) {
     state.PauseTiming();
-    // Nothing read, nothing registered: as when the scenario is first asked for.
-    clearScenarioCache(*s.world);
-    LSS_UID::allGuids.clear();
-    RenderState::of(*s.world).setLightmaps({});
-    s.world->assets().releaseResources();
+    afterSceneLoad(s);
     state.ResumeTiming();
     s.loader->Load();
     state.PauseTiming();
     s.settle();
     state.ResumeTiming();
   }
-  if (LSS_UID::allGuids.size() != kRenderers + kLights + 1) state.SkipWithError("ids were not all registered");
 }
 
-void BM_ReadTextAsset(benchmark::State& state) {
-  Setup& s = setup();
-  for (auto _ : state) {
-    auto* text = Resources::load<TextAsset>(*s.world, "Bench/mapconfig");
-    benchmark::DoNotOptimize(text);
-    Resources::unloadAsset(*s.world, text);
-  }
-}
-
-void BM_RegisterAllCold(benchmark::State& state) {
+void BM_FirstLoadPreloaded(benchmark::State& state) {
   Setup& s = setup();
   for (auto _ : state) {
     state.PauseTiming();
-    LSS_UID::allGuids.clear();
+    afterSceneLoad(s);
+    s.loader->PreloadScenario("Bench");
     state.ResumeTiming();
-    s.loader->RegisterAllUIDs();
+    s.loader->Load();
+    state.PauseTiming();
+    s.settle();
+    state.ResumeTiming();
   }
 }
 
@@ -454,13 +477,46 @@ void BM_LoadAgain(benchmark::State& state) {
   }
 }
 
+// --- parts of a first load ----------------------------------------------------------------------
+
+void BM_PartTextAsset(benchmark::State& state) {
+  Setup& s = setup();
+  for (auto _ : state) {
+    auto* text = Resources::load<TextAsset>(*s.world, "Bench/mapconfig");
+    benchmark::DoNotOptimize(text);
+    Resources::unloadAsset(*s.world, text);
+  }
+}
+
+void BM_PartFileRead(benchmark::State& state) {
+  const fs::path path = setup().base / "Resources" / "Bench" / "mapconfig.txt";
+  for (auto _ : state) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text(static_cast<std::size_t>(fs::file_size(path)), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    benchmark::DoNotOptimize(text);
+  }
+}
+
+void BM_PartRegistrationPass(benchmark::State& state) {
+  Setup& s = setup();
+  for (auto _ : state) {
+    state.PauseTiming();
+    addSleepingId(s);
+    state.ResumeTiming();
+    s.loader->RegisterAllUIDs();
+  }
+}
+
 BENCHMARK(BM_RawParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawParseOnDemand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadScenario)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadOverRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstLoadPreloaded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAgain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadTextAsset)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RegisterAllCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartTextAsset)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartFileRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartRegistrationPass)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -22,7 +22,8 @@ std::unique_ptr<PlayableBehaviour> copyBehaviour(const PlayableBehaviour& source
 
 namespace detail {
 
-std::unique_ptr<PlayableBehaviour> readClipTemplate(ReadContext& context, const JsonElement& value, const TypeInfo& base) {
+std::unique_ptr<PlayableBehaviour> readClipTemplate(ReadContext& context, const JsonElement& value,
+                                                    const TypeInfo& base) {
   if (json::isNull(value)) context.fail("a clip's template can't be null: leave it out for the default values");
   json::requireObject(context, value);
   const TypeInfo* type = &base;

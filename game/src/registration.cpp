@@ -17,6 +17,7 @@
 #include "zoq/game/story/level_manager.hpp"
 #include "zoq/game/story/load_main.hpp"
 #include "zoq/game/story/loading_splash.hpp"
+#include "zoq/game/story/next_timeline_launcher.hpp"
 #include "zoq/game/story/scene_housekeeping.hpp"
 #include "zoq/game/timeline_bindings/timeline_binding.hpp"
 #include "zoq/game/timeline_bindings/timeline_controller.hpp"
@@ -25,6 +26,9 @@
 #include "zoq/game/timeline_bindings/timeline_multi_scene_support.hpp"
 #include "zoq/game/timeline_bindings/timeline_track_binding.hpp"
 #include "zoq/game/timeline_bindings/unique_id.hpp"
+#include "zoq/game/tracks/control_lerp_light_map.hpp"
+#include "zoq/game/tracks/control_lightmap.hpp"
+#include "zoq/game/tracks/ctr_load_scenario_lm.hpp"
 
 namespace zoq::game {
 
@@ -53,6 +57,7 @@ void registerGameTypes() {
   (void)DestroyOnPlay::staticType();
   (void)DisactiveInFrontOfMask::staticType();
   (void)DontOverrideLighting::staticType();
+  (void)NextTimeLineLauncher::staticType();
 
   // timeline_bindings
   (void)TimelineTrackBinding::staticType();
@@ -86,6 +91,20 @@ void registerGameTypes() {
   (void)LoadScenarioLightmap::staticType();
   (void)ChangeLightingOnEnable::staticType();
   (void)ChangeLightmap::staticType();
+
+  // tracks
+  (void)ControlLightmapBehaviour::staticType();
+  (void)ControlLightmapClip::staticType();
+  (void)ControlLightmapMixerBehaviour::staticType();
+  (void)ControlLightmapTrack::staticType();
+  (void)ControlLerpLightMapBehaviour::staticType();
+  (void)ControlLerpLightMapClip::staticType();
+  (void)ControlLerpLightMapMixerBehaviour::staticType();
+  (void)ControlLerpLightMapTrack::staticType();
+  (void)CTR_LoadScenario_LMBehaviour::staticType();
+  (void)CTR_LoadScenario_LMClip::staticType();
+  (void)CTR_LoadScenario_LMMixerBehaviour::staticType();
+  (void)CTR_LoadScenario_LMTrack::staticType();
 }
 
 } // namespace zoq::game

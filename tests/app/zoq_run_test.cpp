@@ -182,7 +182,9 @@ TEST(ZoqRun, TheDemoEndsByItself) {
   EXPECT_THAT(run.err, IsEmpty()); // no cap note: the story quit
   const std::vector<JsonRecord> records = parseLog(run.out);
   ASSERT_FALSE(records.empty());
-  EXPECT_EQ(records.front().message, "Loader: the splash is showing");
+  // The loader scene's start-up makes the level manager before anything else happens.
+  EXPECT_THAT(records.front().message, HasSubstr("zoq::game::LevelManager"));
+  EXPECT_EQ(records[1].message, "Loader: the splash is showing");
   EXPECT_EQ(records.back().message, "Main: the end");
   for (const JsonRecord& r : records) EXPECT_EQ(r.level, "info") << r.message;
 }
@@ -193,15 +195,19 @@ TEST(ZoqRun, TheDemoTimelineBindsItsTracksToTheGardenThroughItsRecords) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   std::vector<std::string> story;
   for (const JsonRecord& r : parseLog(run.out)) {
-    if (!r.message.starts_with("Garden: a bird") && !r.message.starts_with("Visitor")) story.push_back(r.message);
+    const bool content =
+        r.message.starts_with("Loader: ") || r.message.starts_with("Main: ") || r.message.starts_with("Garden: ");
+    if (content && !r.message.starts_with("Garden: a bird")) story.push_back(r.message);
   }
+  // The introduction's chapter loads the garden and plays the timeline, whose tracks it binds first.
   // The marker fires through the player's event receiver; the lantern, bound through its record,
   // is switched on by the activation track and says so.
   EXPECT_THAT(story,
-              ElementsAre("Loader: the splash is showing", "Loader: loading Main", "Main: the story begins",
-                          "Garden: loaded beside Main", "Main: the timeline binds its tracks to the garden, then plays",
-                          "Main: the timeline chimes", "Garden: the lantern is lit", "Main: the garden closes",
-                          "Main: the end"));
+              ElementsAre("Loader: the splash is showing", "Loader: the studio panel fades in",
+                          "Loader: the title panel fades in", "Main: the story begins", "Garden: loaded beside Main",
+                          "Main: the timeline chimes", "Garden: the lantern is lit",
+                          "Main: the interlude resumes the story", "Main: on to episode one",
+                          "Main: episode one begins", "Garden: loaded beside Main", "Main: the end"));
   // The fountain, bound through the other record, plays the audio track's clip.
   const auto snapshots = snapshotFiles(scratch.path());
   ASSERT_EQ(snapshots.size(), 1u);

@@ -434,6 +434,24 @@ TEST_F(LoaderTest, SwitchingBackAndForthKeepsBothScenarios) {
   EXPECT_THAT(messages(LogLevel::Error), IsEmpty());
 }
 
+TEST_F(LoaderTest, PreloadingReadsAScenarioAndChangesNothingElse) {
+  loader().PreloadScenario("Scenarios/Night");
+  EXPECT_EQ(loader().resourceFolder(), "Scenarios/Day");
+  EXPECT_EQ(loader().lightingScenariosData, nullptr);
+  EXPECT_THAT(render().lightmaps(), IsEmpty());
+  EXPECT_FALSE(LSS_UID::allGuids.ContainsKey("hidden"));
+  EXPECT_THAT(messages(), IsEmpty());
+  EXPECT_EQ(world().assets().find("Resources/Scenarios/Night/mapconfig.txt"), nullptr); // the text is not kept
+
+  loader().Load("Scenarios/Night");
+  EXPECT_EQ(loader().lightingScenariosData->uid, "night");
+  EXPECT_FALSE(component<Light>("/Lamp").enabled());
+
+  EXPECT_THROW(loader().PreloadScenario("Cases/None"), ScenarioFileError);
+  EXPECT_THAT([&] { loader().PreloadScenario("../up"); }, ::testing::ThrowsMessage<Error>(HasSubstr("is refused")));
+  EXPECT_EQ(loader().resourceFolder(), "Scenarios/Night");
+}
+
 TEST_F(LoaderTest, ALoaderThatLoadsOnAwakeReappliesAfterEverySceneLoad) {
   writeScenario("Cases/Porch", R"({"lightmaps": [], "rendererInfos": [{"uniqueId": "porch", "lightmapIndex": 5}],
     "lightProbes": )" + probes(2, 27, 1.0f) + "}");

@@ -96,6 +96,24 @@ TEST_F(UniqueIdTest, DestroyedNeverLoadedIdDoesNotBlockTheObjectLoadedNext) {
   EXPECT_EQ(recordFor<GameObjectModel>("door").GetComponentObject(), &fresh);
 }
 
+TEST_F(UniqueIdTest, ASleepingDuplicateTakesOverWhenTheSleepingOwnerGoes) {
+  LSS_FrontEndBase& manager = *make<LSS_FrontEndBase>("Manager", "manager").getComponent<LSS_FrontEndBase>();
+  GameObject& owner = make("Owner", "gate", false);
+  GameObject& duplicate = make("Duplicate", "gate", false);
+  GameObject& other = make("Other", "gate", false);
+  manager.RegisterAllUIDs();
+  EXPECT_EQ(&LSS_UID::allGuids.at("gate").gameObject(), &owner);
+
+  // A duplicate that goes leaves the owner's entry alone.
+  world().destroyImmediate(&duplicate);
+  EXPECT_EQ(&LSS_UID::allGuids.at("gate").gameObject(), &owner);
+  // The owner going takes the entry; the next pass gives it to the one left.
+  world().destroyImmediate(&owner);
+  EXPECT_FALSE(LSS_UID::allGuids.ContainsKey("gate"));
+  manager.RegisterAllUIDs();
+  EXPECT_EQ(&LSS_UID::allGuids.at("gate").gameObject(), &other);
+}
+
 TEST_F(UniqueIdTest, GetUniqueIDRegistersAndNeedsAnLSS_UID) {
   LSS_FrontEndBase& manager = *make<LSS_FrontEndBase>("Manager", "manager").getComponent<LSS_FrontEndBase>();
   GameObject& sleeping = make("Sleeping", "zz", false);

@@ -59,13 +59,13 @@ std::vector<std::string> StoryTest::loadedScenes() {
   return out;
 }
 
-TimelinePlayer& StoryTest::player(const std::string& name, double duration, WrapMode wrap, bool playing) {
+TimelinePlayer& StoryTest::player(const std::string& name, double duration, WrapMode wrap, bool playing, Scene* scene) {
   auto asset = std::make_unique<TimelineAsset>();
   asset->fixedDuration = duration;
   asset->setName(name + "_timeline");
   auto* timeline = static_cast<TimelineAsset*>(
       world().assets().add("timelines/story" + std::to_string(++timelines_) + ".json", std::move(asset)));
-  GameObject* object = world().createGameObject(name, &testScene());
+  GameObject* object = world().createGameObject(name, scene != nullptr ? scene : &testScene());
   auto* director = object->addComponent<TimelinePlayer>();
   director->playOnAwake = false;
   director->wrapMode = wrap;

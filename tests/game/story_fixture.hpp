@@ -72,8 +72,10 @@ protected:
   /// Name of every loaded scene, in order.
   std::vector<std::string> loadedScenes();
 
-  /// A player on a new object `name` of a timeline of `duration` seconds; playing unless told not to.
-  TimelinePlayer& player(const std::string& name, double duration, WrapMode wrap = WrapMode::Hold, bool play = true);
+  /// A player on a new object `name` (in the test scene unless told otherwise) of a timeline of
+  /// `duration` seconds; playing unless told not to.
+  TimelinePlayer& player(const std::string& name, double duration, WrapMode wrap = WrapMode::Hold, bool play = true,
+                         Scene* scene = nullptr);
   /// A chapter on a new object `name`, initialised, with these steps.
   Chapter& chapter(std::vector<ChapterStepConfig> steps, const std::string& name = "Chapter", bool init = true);
 

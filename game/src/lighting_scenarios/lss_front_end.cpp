@@ -60,15 +60,15 @@ void applyRecord(const R& record, RecordTarget<R>& target, bool verbose, Log& lo
       if (verbose) log.error("The globla list of unique IDs did not contain: " + id);
       return;
     }
-    auto* part = record.GetComponentObject();
+    // The registry is looked up once: the record's own operations would look the id up again.
+    GameObject& object = uid->gameObject();
+    auto* part = R::ComponentObjectOf(object);
     if (part == nullptr) {
       if (verbose) log.error(R::Target::staticType().shortName() + " for unique ID: " + id + " was null.");
       return;
     }
     try {
-      record.CustomFunction();
-    } catch (const ScenarioFileError&) {
-      throw;
+      record.CustomFunctionOn(object);
     } catch (const ContentError&) {
       throw; // bad content elsewhere (a hook of an object this activated) ends the run as anywhere
     } catch (const std::exception& e) {
@@ -182,7 +182,7 @@ void LSS_FrontEnd::Load() {
 
   // Everything that reads a file comes first, so that a scenario that can't be applied changes
   // nothing.
-  std::shared_ptr<CachedScenario> scenario = LoadCachedScenario();
+  std::shared_ptr<CachedScenario> scenario = LoadCachedScenario(m_resourceStorageFolder);
   std::vector<LightmapData> lightmaps = buildLightmaps(world, *scenario);
   std::shared_ptr<detail::MaterialPlan> materials = PrepareMaterials(*scenario->model);
 

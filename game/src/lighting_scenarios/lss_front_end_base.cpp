@@ -18,6 +18,7 @@ namespace zoq::game {
 ZOQ_DEFINE_TYPE(LSS_FrontEndBase, "zoq::game::LSS_FrontEndBase") {
   t.field<&LSS_FrontEndBase::m_resourceStorageFolder>("m_resourceStorageFolder");
   t.field<&LSS_FrontEndBase::m_isVerbose>("m_isVerbose");
+  t.method<&LSS_FrontEndBase::PreloadScenario>("PreloadScenario");
 }
 
 namespace detail {
@@ -98,13 +99,22 @@ std::string LSS_FrontEndBase::GetJsonResourcePath(std::string_view f) const {
   return JoinResourcePath(m_resourceStorageFolder, CutExtension(f));
 }
 
-std::shared_ptr<const LightingScenarioModel> LSS_FrontEndBase::LoadJsonFile() { return LoadCachedScenario()->model; }
+std::shared_ptr<const LightingScenarioModel> LSS_FrontEndBase::LoadJsonFile() {
+  return LoadCachedScenario(m_resourceStorageFolder)->model;
+}
 
-std::shared_ptr<detail::CachedScenario> LSS_FrontEndBase::LoadCachedScenario() {
+void LSS_FrontEndBase::PreloadScenario(const std::string& folder) {
+  if (const char* reason = detail::resourcePathRefusal(folder)) {
+    throw Error("The lighting scenario '" + folder + "' is refused: " + reason);
+  }
+  (void)LoadCachedScenario(folder);
+}
+
+std::shared_ptr<detail::CachedScenario> LSS_FrontEndBase::LoadCachedScenario(const std::string& folder) {
   World& world = gameObject().world();
-  const std::string resourcePath = GetJsonResourcePath(m_jsonFileName);
+  const std::string resourcePath = JoinResourcePath(folder, CutExtension(m_jsonFileName));
   detail::ScenarioCache& cache = detail::ScenarioCache::of(world);
-  if (auto cached = cache.find(resourcePath, m_resourceStorageFolder)) return cached;
+  if (auto cached = cache.find(resourcePath, folder)) return cached;
 
   const std::size_t held = world.assets().all().size();
   auto* text = Resources::load<TextAsset>(world, resourcePath); // refuses paths leaving Resources/
@@ -117,13 +127,13 @@ std::shared_ptr<detail::CachedScenario> LSS_FrontEndBase::LoadCachedScenario() {
   const bool fresh = world.assets().all().size() > held;
   auto entry = std::make_shared<detail::CachedScenario>();
   entry->resourcePath = resourcePath;
-  entry->folder = m_resourceStorageFolder;
+  entry->folder = folder;
   entry->fileName = world.assets().pathOf(*text);
   if (entry->fileName.empty()) entry->fileName = "Resources/" + resourcePath;
   try {
     entry->model = std::make_shared<const LightingScenarioModel>(
         readScenario(text->text, entry->fileName, text->text.capacity() - text->text.size()));
-    validateScenario(*entry->model, m_resourceStorageFolder, entry->fileName);
+    validateScenario(*entry->model, folder, entry->fileName);
   } catch (...) {
     if (fresh) Resources::unloadAsset(world, text);
     throw;
@@ -150,7 +160,11 @@ void LSS_FrontEndBase::RegisterAllUIDs() {
   }
   pass.scratch.clear();
   world.findObjectsOfTypeAll(LSS_UID::staticType(), pass.scratch);
-  for (Object* object : pass.scratch) static_cast<LSS_UID*>(object)->GenerateUniqueID();
+  LSS_UID::allGuids.reserve(std::max(LSS_UID::allGuids.size(), pass.scratch.size()));
+  for (Object* object : pass.scratch) {
+    auto* uid = static_cast<LSS_UID*>(object);
+    if (!uid->isKnownRegistered()) uid->GenerateUniqueID(); // ids loaded with their scene need no look-up
+  }
   pass.scratch.clear();
   pass.done = true;
   pass.created = LSS_UID::createdCount();

@@ -95,41 +95,42 @@ Part& requirePart(const BaseModel& record, GameObject& object) {
 } // namespace
 
 GameObject* GameObjectModel::GetComponentObject() const { return &registeredObject(*this); }
-
-void GameObjectModel::CustomFunction() const {
-  GameObject& object = registeredObject(*this);
+void GameObjectModel::CustomFunction() const { CustomFunctionOn(registeredObject(*this)); }
+void GameObjectModel::CustomFunctionOn(GameObject& object) const {
   requirePart<LSS_Components::LSS_GameObject>(*this, object).SetComponentInfo(*this);
 }
 
-MeshRenderer* RendererModel::GetComponentObject() const { return registeredObject(*this).getComponent<MeshRenderer>(); }
-
-void RendererModel::CustomFunction() const { ApplyTo(requirePart<MeshRenderer>(*this, registeredObject(*this))); }
+MeshRenderer* RendererModel::GetComponentObject() const { return ComponentObjectOf(registeredObject(*this)); }
+MeshRenderer* RendererModel::ComponentObjectOf(GameObject& object) { return object.getComponent<MeshRenderer>(); }
+void RendererModel::CustomFunction() const { CustomFunctionOn(registeredObject(*this)); }
+void RendererModel::CustomFunctionOn(GameObject& object) const { ApplyTo(requirePart<MeshRenderer>(*this, object)); }
 
 void RendererModel::ApplyTo(MeshRenderer& renderer) const {
   renderer.lightmapIndex = lightmapIndex;
   if (!renderer.isPartOfStaticBatch()) renderer.lightmapScaleOffset = lightmapOffsetScale.ToVector4();
 }
 
-Terrain* TerrainModel::GetComponentObject() const { return registeredObject(*this).getComponent<Terrain>(); }
-
-void TerrainModel::CustomFunction() const { ApplyTo(requirePart<Terrain>(*this, registeredObject(*this))); }
+Terrain* TerrainModel::GetComponentObject() const { return ComponentObjectOf(registeredObject(*this)); }
+Terrain* TerrainModel::ComponentObjectOf(GameObject& object) { return object.getComponent<Terrain>(); }
+void TerrainModel::CustomFunction() const { CustomFunctionOn(registeredObject(*this)); }
+void TerrainModel::CustomFunctionOn(GameObject& object) const { ApplyTo(requirePart<Terrain>(*this, object)); }
 
 void TerrainModel::ApplyTo(Terrain& terrain) const {
   terrain.lightmapIndex = lightmapIndex;
   terrain.lightmapScaleOffset = lightmapScaleOffset.ToVector4();
 }
 
-LensFlare* FlareModel::GetComponentObject() const { return registeredObject(*this).getComponent<LensFlare>(); }
-
-void FlareModel::CustomFunction() const {
-  GameObject& object = registeredObject(*this);
+LensFlare* FlareModel::GetComponentObject() const { return ComponentObjectOf(registeredObject(*this)); }
+LensFlare* FlareModel::ComponentObjectOf(GameObject& object) { return object.getComponent<LensFlare>(); }
+void FlareModel::CustomFunction() const { CustomFunctionOn(registeredObject(*this)); }
+void FlareModel::CustomFunctionOn(GameObject& object) const {
   requirePart<LSS_Components::LSS_LensFlare>(*this, object).SetComponentInfo(*this);
 }
 
-Light* LightModel::GetComponentObject() const { return registeredObject(*this).getComponent<Light>(); }
-
-void LightModel::CustomFunction() const {
-  GameObject& object = registeredObject(*this);
+Light* LightModel::GetComponentObject() const { return ComponentObjectOf(registeredObject(*this)); }
+Light* LightModel::ComponentObjectOf(GameObject& object) { return object.getComponent<Light>(); }
+void LightModel::CustomFunction() const { CustomFunctionOn(registeredObject(*this)); }
+void LightModel::CustomFunctionOn(GameObject& object) const {
   requirePart<LSS_Components::LSS_Light>(*this, object).SetComponentInfo(*this);
 }
 

@@ -103,10 +103,15 @@ private:
 
 LSS_UID::LSS_UID() { ++s_created; }
 
-LSS_UID::~LSS_UID() { ++s_destroyed; }
+LSS_UID::~LSS_UID() {
+  ++s_destroyed;
+  // Loaded components leave through onDestroy; this is for those that never were.
+  if (!m_destroyHookRan && m_checkedVersion != 0 && allGuids.find(m_uniqueId) == this) allGuids.remove(m_uniqueId);
+}
 
 const std::string& LSS_UID::GenerateUniqueID() {
   allGuids.add(m_uniqueId, *this);
+  m_checkedVersion = allGuids.mappingVersion();
   return m_uniqueId;
 }
 
@@ -133,6 +138,7 @@ void LSS_UID::awake() {
 }
 
 void LSS_UID::onDestroy() {
+  m_destroyHookRan = true;
   m_sceneLoadOrder = 0;
   allGuids.remove(m_uniqueId);
 }

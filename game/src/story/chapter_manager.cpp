@@ -68,7 +68,8 @@ void ChapterManager::launchChapterFromBeginning(ChapterLauncher* chap) {
 Chapter* ChapterManager::CurrentChapter(const char* control) const {
   const ChapterLauncher* launcher = currentChapter.get();
   Chapter* chapter = launcher != nullptr ? launcher->chapter.get() : nullptr;
-  if (chapter == nullptr) log::warning(std::string("CHAPTER MANAGER : ") + control + " ignored: no chapter is launched");
+  if (chapter == nullptr)
+    log::warning(std::string("CHAPTER MANAGER : ") + control + " ignored: no chapter is launched");
   return chapter;
 }
 

@@ -20,7 +20,8 @@ ZOQ_DEFINE_TYPE(LoadMain, "zoq::game::LoadMain") {
 void LoadMain::start() {
   // After a restart the manager still holds the previous run's levels and maybe a load in progress.
   if (LevelManager* levels = LevelManager::Instance()) levels->Clean();
-  if (!splash) log::warning("LoadMain " + gameObject().name() + ": no splash to wait for, the main scene loads at once");
+  if (!splash)
+    log::warning("LoadMain " + gameObject().name() + ": no splash to wait for, the main scene loads at once");
 }
 
 void LoadMain::update() {

@@ -11,10 +11,11 @@ namespace zoq::game {
 
 namespace {
 
-// Game time is a whole number of frame steps, but the difference of two such times can land a hair
-// below the boundary it stands for (2 s reading as 1.9999999999999998). A boundary that falls on a
-// frame counts as reached in that frame, as the engine's timed waits do.
-constexpr double kBoundaryTolerance = 1e-9;
+// Progress is a quotient of game times (whole numbers of frame steps) and of a single-precision
+// time per panel, so a boundary that falls on a frame can come out a hair below its whole number:
+// 0.3 s panels reach 0.99999996 panels at 0.3 s. A boundary within a millionth of a panel counts
+// as reached, so each switch happens in the frame whose time it falls on.
+constexpr double kBoundaryTolerance = 1e-6;
 
 } // namespace
 

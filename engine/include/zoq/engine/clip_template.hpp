@@ -30,7 +30,8 @@ namespace zoq {
 
 namespace detail {
 /// Reads a template of type `base` (or a type derived from it that the "type" member names).
-std::unique_ptr<PlayableBehaviour> readClipTemplate(ReadContext& context, const JsonElement& value, const TypeInfo& base);
+std::unique_ptr<PlayableBehaviour> readClipTemplate(ReadContext& context, const JsonElement& value,
+                                                    const TypeInfo& base);
 /// Writes its fields, with "type" only when it is not exactly `base`.
 void writeClipTemplate(WriteContext& context, JsonWriter& writer, const PlayableBehaviour& behaviour,
                        const TypeInfo& base);

@@ -47,6 +47,10 @@ public:
   /// is refused; nothing changes then. A file read before and unchanged since is not read again
   /// (the result is shared, and must not be changed).
   std::shared_ptr<const LightingScenarioModel> LoadJsonFile();
+  /// Reads and checks the scenario of `folder` now (as `LoadJsonFile()` would), so that a later
+  /// `Load(folder)` applies it without reading it: a first switch to a large scenario then costs
+  /// no parse. Throws as `LoadJsonFile()` does; changes nothing else, not even the current folder.
+  void PreloadScenario(const std::string& folder);
   /// `GenerateUniqueID()` on every `LSS_UID` held in memory (inactive objects and templates too),
   /// in the engine's order. Nothing is redone when no `LSS_UID` was made or destroyed and no
   /// registry entry changed since the last time.
@@ -55,8 +59,8 @@ public:
   const std::string& GetUniqueID(GameObject& go) const;
 
 protected:
-  /// `LoadJsonFile()` with what the loader keeps beside the scenario (resolved targets, textures).
-  std::shared_ptr<detail::CachedScenario> LoadCachedScenario();
+  /// The scenario of `folder` with what the loader keeps beside it (resolved targets, textures).
+  std::shared_ptr<detail::CachedScenario> LoadCachedScenario(const std::string& folder);
 
   std::string m_jsonFileName = "mapconfig.txt";
   std::string m_resourceStorageFolder = "LightMapData_1";

@@ -120,6 +120,9 @@ struct GameObjectModel : BaseModel {
   /// The registered object itself.
   [[nodiscard]] GameObject* GetComponentObject() const;
   void CustomFunction() const;
+  // The same two for a target object already looked up.
+  [[nodiscard]] static GameObject* ComponentObjectOf(GameObject& object) { return &object; }
+  void CustomFunctionOn(GameObject& object) const;
   friend bool operator==(const GameObjectModel&, const GameObjectModel&) = default;
 };
 
@@ -137,6 +140,8 @@ struct RendererModel : BaseModel {
   /// (its placement is baked into the merged geometry).
   void CustomFunction() const;
   void ApplyTo(MeshRenderer& renderer) const;
+  [[nodiscard]] static MeshRenderer* ComponentObjectOf(GameObject& object);
+  void CustomFunctionOn(GameObject& object) const;
   friend bool operator==(const RendererModel&, const RendererModel&) = default;
 };
 
@@ -152,6 +157,8 @@ struct TerrainModel : BaseModel {
   [[nodiscard]] Terrain* GetComponentObject() const;
   void CustomFunction() const;
   void ApplyTo(Terrain& terrain) const;
+  [[nodiscard]] static Terrain* ComponentObjectOf(GameObject& object);
+  void CustomFunctionOn(GameObject& object) const;
   friend bool operator==(const TerrainModel&, const TerrainModel&) = default;
 };
 
@@ -167,6 +174,8 @@ struct FlareModel : BaseModel {
   /// The object's lens flare, or null.
   [[nodiscard]] LensFlare* GetComponentObject() const;
   void CustomFunction() const;
+  [[nodiscard]] static LensFlare* ComponentObjectOf(GameObject& object);
+  void CustomFunctionOn(GameObject& object) const;
   friend bool operator==(const FlareModel&, const FlareModel&) = default;
 };
 
@@ -186,6 +195,8 @@ struct LightModel : BaseModel {
   /// The object's light, or null.
   [[nodiscard]] Light* GetComponentObject() const;
   void CustomFunction() const;
+  [[nodiscard]] static Light* ComponentObjectOf(GameObject& object);
+  void CustomFunctionOn(GameObject& object) const;
   friend bool operator==(const LightModel&, const LightModel&) = default;
 };
 

@@ -26,9 +26,9 @@ namespace zoq::game {
 
 class LSS_UID;
 
-/// Id → `LSS_UID`. An entry whose component is gone reads as absent and is replaced by the next
-/// registration of its id: a component destroyed before it was ever loaded cannot remove its own
-/// entry, and must not keep the id from the object that carries it next.
+/// Id → `LSS_UID`. A component destroyed before it was ever loaded gets no destroy hook, yet must
+/// not keep its id from the object that carries it next (the same scene loaded again): its entry
+/// goes when the component does, and an entry whose component is gone would read as absent.
 class UniqueIdRegistry {
 public:
   /// The live component registered under `id`, or null.
@@ -46,6 +46,8 @@ public:
   [[nodiscard]] std::size_t size() const { return entries_.size(); }
   /// Forgets every entry (for tests, and hosts that start a new run in the same process).
   void clear();
+  /// Makes room for `count` entries in all.
+  void reserve(std::size_t count) { entries_.reserve(count); }
 
   /// Goes up whenever an id's entry stops meaning what it meant (removed, or a dead entry
   /// replaced). Adding an id that had no entry leaves it alone: no earlier look-up changes.
@@ -79,6 +81,9 @@ public:
   /// Registers `m_uniqueId` → this unless the id has a live entry; returns `m_uniqueId` either way.
   /// (It never makes an id.)
   const std::string& GenerateUniqueID();
+  /// True when `GenerateUniqueID()` would change nothing: it has run, and no registry entry has
+  /// changed meaning since (so this id still has its live entry).
+  [[nodiscard]] bool isKnownRegistered() const { return m_checkedVersion == allGuids.mappingVersion(); }
   /// The same as `GenerateUniqueID()`.
   const std::string& uniqueId() { return GenerateUniqueID(); }
   /// Sets `managerInstance` to this object when it carries an `LSS_FrontEnd`.
@@ -104,6 +109,8 @@ private:
 
   std::vector<std::string> m_searchTags;
   std::uint64_t m_sceneLoadOrder = 0;
+  std::uint64_t m_checkedVersion = 0; // registry mapping version when GenerateUniqueID last ran
+  bool m_destroyHookRan = false;
   static inline std::uint64_t s_created = 0;
   static inline std::uint64_t s_destroyed = 0;
   static inline std::uint64_t s_nextSceneLoadOrder = 1;
