@@ -1,17 +1,21 @@
 // Cost of reading and applying a lighting scenario: a generated 5 MB scenario file (20,000
-// renderer records, 5,000 light probes, 500 lights, 8 lightmap slots, 4 materials) applied to a
-// world holding every object it names.
+// renderer records, 5,000 light probes, 500 lights, 8 directional lightmap slots, 4 materials)
+// applied to a world holding every object it names.
 //
-//   BM_RawParse        baseline: simdjson parses the same bytes into the same plain records, with
-//                      no checks and no places kept (what the loader's reader does at the least)
-//   BM_RawParseOnDemand  the same with simdjson's on-demand parser, for comparison
-//   BM_ReadScenario    the loader's reader: parse, check every value, validate
-//   BM_ReadOverRaw     both of the above in turns within one run; `ratio` is reader over raw
-//   BM_FirstLoad       LSS_FrontEnd::Load() with nothing read or registered before: the file is
-//                      read from disk, parsed, checked, every id registered and every record applied
-//   BM_LoadAgain       Load() of the same scenario again, as after every scene load
+//   BM_RawParse            baseline: simdjson's DOM parser reads the same bytes into the same
+//                          plain records, with no checks and no places kept
+//   BM_RawParseOnDemand    the same with simdjson's on-demand parser, for comparison
+//   BM_ReadScenario        the loader's reader: parse, check every value, validate
+//   BM_ReadOverRaw         BM_RawParse and BM_ReadScenario in turns within one run; `ratio` is
+//                          reader over raw
+//   BM_FirstLoad           LSS_FrontEnd::Load() just after the scene was loaded: nothing read, no
+//                          target resolved, no lightmap texture or scenario material in memory
+//   BM_FirstLoadPreloaded  the same with the scenario read beforehand (PreloadScenario)
+//   BM_LoadAgain           Load() of the same scenario again, as after every scene load
+//   BM_Part...             parts of a first load: the engine reading the text asset, a plain
+//                          sized read of the same file, the registration pass
 //
-// Targets: the reader within 1.5x of the raw parse; a first load within one 72 Hz frame (13.9 ms);
+// Targets: the reader within 1.5x of the raw parse; a load within one 72 Hz frame (13.9 ms);
 // loading again within 2 ms.
 #include "zoq/engine/engine.hpp"
 #include "zoq/engine/lights.hpp"

@@ -40,6 +40,7 @@ void registerEngineTypes() {
   (void)ActivationMixer::staticType();
   (void)ActivationTrack::staticType();
   registerAudio();
+  registerTimelineSnapshot();
   // Cameras, UI, physics, particles, video, overlay.
   (void)Camera::staticType();
   (void)Sprite::staticType();

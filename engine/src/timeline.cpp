@@ -3,6 +3,7 @@
 #include "zoq/engine/error.hpp"
 #include "zoq/engine/game_object.hpp"
 #include "zoq/engine/log.hpp"
+#include "zoq/engine/snapshot.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -672,7 +673,8 @@ void TimelineSystem::remove(TimelinePlayer& player) {
 }
 
 void TimelineSystem::runFrame(World& world) {
-  const double dt = world.time().deltaTime;
+  // The step in double precision: a float step summed over minutes drifts off the frame times.
+  const double dt = world.fixedDeltaTime() * static_cast<double>(world.time().timeScale);
   const std::size_t count = players_.size();
   for (std::size_t i = 0; i < count; ++i) {
     TimelinePlayer* player = players_[i];
@@ -692,5 +694,61 @@ void TimelineSystem::runFrame(World& world) {
   }
   std::erase(players_, nullptr);
 }
+
+} // namespace zoq
+
+// --- Snapshot -----------------------------------------------------------------------------
+
+namespace zoq {
+namespace {
+void writeTimelinePlayers(World& world, JsonWriter& w, WriteContext&) {
+  std::vector<TimelinePlayer*> players;
+  world.findObjectsOfType(players, true);
+  w.beginArray();
+  for (TimelinePlayer* player : players) {
+    w.beginObject();
+    w.key("player");
+    w.value(snapshotReferenceText(world, *player, nullptr));
+    w.key("asset");
+    if (const TimelineAsset* asset = player->playableAsset.get()) {
+      w.value(snapshotReferenceText(world, *asset, nullptr));
+    } else {
+      w.null();
+    }
+    w.key("time");
+    w.value(player->time());
+    w.key("duration");
+    w.value(player->duration());
+    w.key("state");
+    WriteContext none;
+    Codec<PlayState>::write(none, w, player->state());
+    w.key("wrapMode");
+    Codec<WrapMode>::write(none, w, player->wrapMode);
+    w.key("graphBuilt");
+    w.value(player->graphBuilt());
+    w.key("rootSpeed");
+    w.value(player->rootSpeed());
+    w.key("bindings");
+    w.beginArray();
+    for (const TrackOutput& output : player->outputs()) {
+      w.beginObject();
+      w.key("track");
+      w.value(output.streamName);
+      w.key("value");
+      if (Object* bound = player->getBinding(*output.track)) {
+        w.value(snapshotReferenceText(world, *bound, nullptr));
+      } else {
+        w.null();
+      }
+      w.endObject();
+    }
+    w.endArray();
+    w.endObject();
+  }
+  w.endArray();
+}
+} // namespace
+
+void registerTimelineSnapshot() { registerSnapshotSection("timelinePlayers", &writeTimelinePlayers); }
 
 } // namespace zoq

@@ -12,12 +12,16 @@
 #include "zoq/game/story/chapter_launcher.hpp"
 #include "zoq/game/story/chapter_manager.hpp"
 #include "zoq/game/story/chapter_step_config.hpp"
+#include "zoq/game/story/disable_on_focus_lost.hpp"
 #include "zoq/game/story/fast_launch.hpp"
 #include "zoq/game/story/level.hpp"
 #include "zoq/game/story/level_manager.hpp"
 #include "zoq/game/story/load_main.hpp"
 #include "zoq/game/story/loading_splash.hpp"
 #include "zoq/game/story/next_timeline_launcher.hpp"
+#include "zoq/game/story/pause.hpp"
+#include "zoq/game/story/quit.hpp"
+#include "zoq/game/story/restart.hpp"
 #include "zoq/game/story/scene_housekeeping.hpp"
 #include "zoq/game/timeline_bindings/timeline_binding.hpp"
 #include "zoq/game/timeline_bindings/timeline_controller.hpp"
@@ -29,6 +33,11 @@
 #include "zoq/game/tracks/control_lerp_light_map.hpp"
 #include "zoq/game/tracks/control_lightmap.hpp"
 #include "zoq/game/tracks/ctr_load_scenario_lm.hpp"
+#include "zoq/game/vr/event_on_active.hpp"
+#include "zoq/game/vr/event_on_trigger.hpp"
+#include "zoq/game/vr/ui_vr_button.hpp"
+#include "zoq/game/vr/ui_vr_cam.hpp"
+#include "zoq/game/vr/vr_laser_pointer.hpp"
 
 namespace zoq::game {
 
@@ -58,6 +67,10 @@ void registerGameTypes() {
   (void)DisactiveInFrontOfMask::staticType();
   (void)DontOverrideLighting::staticType();
   (void)NextTimeLineLauncher::staticType();
+  (void)Pause::staticType();
+  (void)Restart::staticType();
+  (void)Quit::staticType();
+  (void)DisableOnFocusLost::staticType();
 
   // timeline_bindings
   (void)TimelineTrackBinding::staticType();
@@ -105,6 +118,13 @@ void registerGameTypes() {
   (void)CTR_LoadScenario_LMClip::staticType();
   (void)CTR_LoadScenario_LMMixerBehaviour::staticType();
   (void)CTR_LoadScenario_LMTrack::staticType();
+
+  // vr (the gaze ray before the buttons: a button sees this frame's pointing)
+  (void)UIVRCam::staticType();
+  (void)UIVRButton::staticType();
+  (void)VRLaserPointer::staticType();
+  (void)EventOnActive::staticType();
+  (void)EventOnTrigger::staticType();
 }
 
 } // namespace zoq::game

@@ -7,6 +7,7 @@
 #include "zoq/game/story/chapter_manager.hpp"
 #include "zoq/game/story/chapter_static_manager.hpp"
 #include "zoq/game/story/fast_launch.hpp"
+#include "zoq/game/vr/ui_vr_button.hpp"
 
 #include <gmock/gmock.h>
 
@@ -280,6 +281,11 @@ protected:
     music_->loop = true;
     music_->play();
     version_ = world().createGameObject("BuildVersionInfo", &main_);
+    for (const char* name : {"Resume", "Quit"}) {
+      GameObject* object = world().createGameObject(name, &main_);
+      object->addComponent<UIVRButton>();
+      buttons_.push_back(object);
+    }
     levels().LoadLevel("A", LoadSceneMode::Additive);
     levels().LoadLevel("B", LoadSceneMode::Additive);
     EXPECT_TRUE(runUntil([&] { return levels().IsLevelLoaded("B"); }));
@@ -302,6 +308,7 @@ protected:
   TimelinePlayer* ep02Twin_ = nullptr;
   AudioSource* music_ = nullptr;
   GameObject* version_ = nullptr;
+  std::vector<GameObject*> buttons_;
 };
 
 TEST_F(RestartTest, RestartKeepsOnlyMainStopsTheStoryAndPlaysTheEpisodesLaunchTimeline) {
@@ -327,8 +334,10 @@ TEST_F(RestartTest, RestartKeepsOnlyMainStopsTheStoryAndPlaysTheEpisodesLaunchTi
     music_->setEnabled(true);
     music_->mute = false;
     version_->setActive(true);
+    for (GameObject* button : buttons_) button->setActive(true);
 
     ChapterStaticManager::RestartProject(c.episode);
+    for (GameObject* button : buttons_) EXPECT_FALSE(button->activeSelf()) << button->name();
     EXPECT_THAT(playing(), ElementsAreArray(c.playing));
     EXPECT_FALSE(version_->activeSelf());
     EXPECT_TRUE(music_->mute);

@@ -165,18 +165,18 @@ TEST_F(SplashTest, ALaterLoaderSceneIsReadyInItsFirstFrameOnTheLastPanel) {
 
 TEST_F(SplashTest, TheMainSceneIsRequestedOnceATenthOfASecondAfterTheSplashIsReady) {
   world().scenes().setLoadFrames(30); // the loader scene stays a while after the request
-  LoadingSplash& s = splash(2, 0.5f);
-  LoadMain& loader = loadMain(&s, false);
+  // Both go with the loader scene when the main scene replaces it.
+  const Handle<LoadingSplash> s(&splash(2, 0.5f));
+  const Handle<LoadMain> loader(&loadMain(s.get(), false));
   std::optional<double> readyAt;
   std::optional<double> requestedAt;
   for (int i = 0; i < 200 && world().scenes().sceneByName("main") == nullptr; ++i) {
     run();
+    if (!loader) break;
     const double now = world().time().time;
-    if (!readyAt && s.Ready()) readyAt = now;
+    if (!readyAt && s->Ready()) readyAt = now;
     if (!requestedAt && world().scenes().busy()) requestedAt = now;
-    if (requestedAt) {
-      EXPECT_TRUE(loader.loading);
-    }
+    EXPECT_EQ(loader->loading, readyAt.has_value()) << "set in the frame the splash is ready";
   }
   ASSERT_TRUE(readyAt && requestedAt);
   EXPECT_NEAR(*readyAt - world().fixedDeltaTime(), 1.0, 1e-9) << "two panels of 0.5 s from the first frame";

@@ -6,6 +6,7 @@
 #include "zoq/engine/scene.hpp"
 #include "zoq/engine/timeline.hpp"
 #include "zoq/engine/world.hpp"
+#include "zoq/game/vr/ui_vr_button.hpp"
 
 #include <string>
 #include <vector>
@@ -41,12 +42,9 @@ void ChapterStaticManager::RestartProject(Episode ep) {
   World& world = World::current();
   UnloadAllLevels();
 
-  // The gaze buttons belong to the VR side of the game, which registers their type by name.
-  if (const TypeInfo* buttonType = TypeRegistry::find("zoq::game::UIVRButton")) {
-    std::vector<Component*> buttons;
-    world.findObjectsOfType(*buttonType, buttons);
-    for (Component* button : buttons) button->gameObject().setActive(false);
-  }
+  std::vector<UIVRButton*> buttons;
+  world.findObjectsOfType(buttons);
+  for (UIVRButton* button : buttons) button->gameObject().setActive(false);
 
   if (GameObject* version = world.find("BuildVersionInfo")) version->setActive(false);
 

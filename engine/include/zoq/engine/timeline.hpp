@@ -320,6 +320,9 @@ public:
   void receive(const TimelineMarker& marker) const;
 };
 
+/// Registers the "timelinePlayers" snapshot section (every player: time, state, bindings).
+void registerTimelineSnapshot();
+
 /// Advances every playing timeline player once per frame (phase 6). Players register themselves
 /// while enabled; the cost is proportional to the players that are playing.
 class TimelineSystem final : public FrameSystem, public WorldExtension {

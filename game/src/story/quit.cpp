@@ -1,0 +1,13 @@
+#include "zoq/game/story/quit.hpp"
+
+#include "zoq/engine/game_object.hpp"
+#include "zoq/engine/reflection.hpp"
+#include "zoq/engine/world.hpp"
+
+namespace zoq::game {
+
+ZOQ_DEFINE_TYPE(Quit, "zoq::game::Quit") { t.method<&Quit::QuitTheGame>("QuitTheGame"); }
+
+void Quit::QuitTheGame() { gameObject().world().quit(); }
+
+} // namespace zoq::game
