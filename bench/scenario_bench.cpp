@@ -8,6 +8,7 @@
 //   BM_ReadScenario        the loader's reader: parse, check every value, validate
 //   BM_ReadOverRaw         BM_RawParse and BM_ReadScenario in turns within one run; `ratio` is
 //                          reader over raw
+//   BM_ReadReflected       for comparison: the same file read through the reflection tables
 //   BM_FirstLoad           LSS_FrontEnd::Load() just after the scene was loaded: nothing read, no
 //                          target resolved, no lightmap texture or scenario material in memory
 //   BM_FirstLoadPreloaded  the same with the scenario read beforehand (PreloadScenario)
@@ -117,7 +118,7 @@ void writePngHeader(const fs::path& path, std::uint32_t width, std::uint32_t hei
   be32(width);
   be32(height);
   bytes += std::string("\x08\x02\x00\x00\x00", 5); // 8-bit RGB, no interlace
-  be32(0);                                            // CRC (not checked by a header read)
+  be32(0);                                         // CRC (not checked by a header read)
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
@@ -164,7 +165,8 @@ struct Setup {
     list->materials.clear();
     for (std::size_t i = 0; i < kMaterials; ++i) {
       auto material = std::make_unique<Material>("Mat" + std::to_string(i));
-      list->materials.emplace_back(static_cast<Material*>(world->assets().add("bench/Mat" + std::to_string(i), std::move(material))));
+      list->materials.emplace_back(
+          static_cast<Material*>(world->assets().add("bench/Mat" + std::to_string(i), std::move(material))));
     }
     manager->setActive(true);
 
@@ -267,9 +269,12 @@ LightingScenarioModel rawParse(simdjson::dom::parser& parser, const simdjson::pa
       for (const auto record : array) {
         RendererModel& r = (*m.rendererInfos)[i++];
         for (const auto field : objectOf(record)) {
-          if (field.key == "uniqueId") r.uniqueId = field.value.get_string().value_unsafe();
-          else if (field.key == "lightmapIndex") r.lightmapIndex = static_cast<int>(field.value.get_int64().value_unsafe());
-          else readVector(field.value, r.lightmapOffsetScale);
+          if (field.key == "uniqueId")
+            r.uniqueId = field.value.get_string().value_unsafe();
+          else if (field.key == "lightmapIndex")
+            r.lightmapIndex = static_cast<int>(field.value.get_int64().value_unsafe());
+          else
+            readVector(field.value, r.lightmapOffsetScale);
         }
       }
     } else if (key == "lightInfos") {
@@ -280,13 +285,20 @@ LightingScenarioModel rawParse(simdjson::dom::parser& parser, const simdjson::pa
         LightModel& l = (*m.lightInfos)[i++];
         for (const auto field : objectOf(record)) {
           const std::string_view k = field.key;
-          if (k == "uniqueId") l.uniqueId = field.value.get_string().value_unsafe();
-          else if (k == "enabled") l.enabled = field.value.get_bool().value_unsafe();
-          else if (k == "intensity") l.intensity = static_cast<float>(field.value.get_double().value_unsafe());
-          else if (k == "range") l.range = static_cast<float>(field.value.get_double().value_unsafe());
-          else if (k == "shadowStrength") l.shadowStrength = static_cast<float>(field.value.get_double().value_unsafe());
-          else if (k == "shadows") l.shadows = static_cast<int>(field.value.get_int64().value_unsafe());
-          else readVector(field.value, l.color);
+          if (k == "uniqueId")
+            l.uniqueId = field.value.get_string().value_unsafe();
+          else if (k == "enabled")
+            l.enabled = field.value.get_bool().value_unsafe();
+          else if (k == "intensity")
+            l.intensity = static_cast<float>(field.value.get_double().value_unsafe());
+          else if (k == "range")
+            l.range = static_cast<float>(field.value.get_double().value_unsafe());
+          else if (k == "shadowStrength")
+            l.shadowStrength = static_cast<float>(field.value.get_double().value_unsafe());
+          else if (k == "shadows")
+            l.shadows = static_cast<int>(field.value.get_int64().value_unsafe());
+          else
+            readVector(field.value, l.color);
         }
       }
     } else if (key == "gameObjectInfos") {
@@ -320,15 +332,24 @@ LightingScenarioModel rawParseOnDemand(simdjson::ondemand::parser& parser, const
   for (auto field : root) {
     const std::string_view key = field.unescaped_key().value_unsafe();
     od::value value = field.value().value_unsafe();
-    if (key == "uid") m.uid = std::string_view(value.get_string().value_unsafe());
-    else if (key == "lightmapsMode") m.lightmapsMode = static_cast<int>(value.get_int64().value_unsafe());
-    else if (key == "lightmaps") strings(value, m.lightmaps);
-    else if (key == "lightmapsDir") strings(value, m.lightmapsDir);
-    else if (key == "lightmapsShadow") strings(value, m.lightmapsShadow);
-    else if (key == "materials") strings(value, m.materials);
-    else if (key == "gameObjectInfos") m.gameObjectInfos.emplace();
-    else if (key == "terrainInfos") m.terrainInfos.emplace();
-    else if (key == "flareInfos") m.flareInfos.emplace();
+    if (key == "uid")
+      m.uid = std::string_view(value.get_string().value_unsafe());
+    else if (key == "lightmapsMode")
+      m.lightmapsMode = static_cast<int>(value.get_int64().value_unsafe());
+    else if (key == "lightmaps")
+      strings(value, m.lightmaps);
+    else if (key == "lightmapsDir")
+      strings(value, m.lightmapsDir);
+    else if (key == "lightmapsShadow")
+      strings(value, m.lightmapsShadow);
+    else if (key == "materials")
+      strings(value, m.materials);
+    else if (key == "gameObjectInfos")
+      m.gameObjectInfos.emplace();
+    else if (key == "terrainInfos")
+      m.terrainInfos.emplace();
+    else if (key == "flareInfos")
+      m.flareInfos.emplace();
     else if (key == "lightProbes") {
       m.lightProbes.emplace();
       od::array probes = value.get_array().value_unsafe();
@@ -392,6 +413,17 @@ void BM_ReadScenario(benchmark::State& state) {
     benchmark::DoNotOptimize(model);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+void BM_ReadReflected(benchmark::State& state) {
+  const std::string& text = setup().text;
+  for (auto _ : state) {
+    const JsonDocument document = JsonDocument::parse(text, "f");
+    ReadContext context("f");
+    LightingScenarioModel model;
+    Codec<LightingScenarioModel>::read(context, document.root(), model);
+    benchmark::DoNotOptimize(model);
+  }
 }
 
 void BM_ReadOverRaw(benchmark::State& state) {
@@ -516,6 +548,7 @@ BENCHMARK(BM_RawParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawParseOnDemand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadScenario)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadOverRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadReflected)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstLoadPreloaded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAgain)->Unit(benchmark::kMillisecond);

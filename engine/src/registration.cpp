@@ -27,6 +27,7 @@ void registerEngineTypes() {
   (void)SceneSwitcher::staticType();
   (void)LogMessage::staticType();
   (void)Spawner::staticType();
+  (void)LookAt::staticType();
   (void)QuitApplication::staticType();
   (void)AudioClip::staticType();
   (void)AudioMixer::Parameter::staticType();

@@ -6,6 +6,12 @@
 #include "zoq/engine/transform.hpp"
 #include "zoq/engine/world.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <glm/geometric.hpp>
+
 namespace zoq {
 
 ZOQ_DEFINE_TYPE(DelayedEvent, "zoq::DelayedEvent") {
@@ -85,6 +91,24 @@ GameObject* Spawner::spawn() {
     return nullptr;
   }
   return world.instantiate(*original, parent.get());
+}
+
+ZOQ_DEFINE_TYPE(LookAt, "zoq::LookAt") { t.method<&LookAt::lookAtObject>("LookAtObject"); }
+
+void LookAt::lookAtObject(GameObject* target) {
+  if (target == nullptr) return;
+  Transform& self = transform();
+  const Vector3 offset = target->transform().position() - self.position();
+  const float length = glm::length(offset);
+  if (!(length > 0.0f)) return;
+  const Vector3 direction = offset / length;
+  constexpr float kDegrees = 180.0f / std::numbers::pi_v<float>;
+  // Rotations turn about Z, then X, then Y: the pitch about X tilts the forward direction down for
+  // positive angles, the heading about Y turns it from +Z towards +X.
+  const float pitch = -std::asin(std::clamp(direction.y, -1.0f, 1.0f)) * kDegrees;
+  const bool vertical = std::abs(direction.x) < 1e-6f && std::abs(direction.z) < 1e-6f;
+  const float heading = vertical ? self.eulerAngles().y : std::atan2(direction.x, direction.z) * kDegrees;
+  self.setEulerAngles(Vector3{pitch, heading, 0.0f});
 }
 
 ZOQ_DEFINE_TYPE(QuitApplication, "zoq::QuitApplication") { t.method<&QuitApplication::quit>("Quit"); }

@@ -97,8 +97,11 @@ TEST_F(DemoStory, TheIntroductionsChapterRunsItsStepsThenAFastLaunchStartsEpisod
                         "Main: the interlude", "Main: on to", "Main: episode one", "Main: the end"}),
               ElementsAre("launchChapter INTRO",
                           "-- currenty chapter step type: PLAY_TIMELINES", // the interlude, frozen at its start
-                          "-- currenty chapter step type: LOAD_LEVELS", "-- currenty chapter step type: LOAD_PREFAB",
+                          "-- currenty chapter step type: LOAD_LEVELS",
+                          "-- currenty chapter step type: LOAD_LEVELS", // the lighting scene, not waited for
+                          "-- currenty chapter step type: LOAD_PREFAB",
                           "-- currenty chapter step type: PLAY_TIMELINES", "ResolveBindings",
+                          "-- currenty chapter step type: PLAY_TIMELINES", "ResolveBindings", // the lighting
                           "-- currenty chapter step type: PLAY_TIMELINES", // the interlude goes on
                           "-- currenty chapter step type: PAUSE", "Main: the interlude resumes the story",
                           "-- currenty chapter step type: UNLOAD_LEVELS", "-- currenty chapter step type: LOAD_PREFAB",

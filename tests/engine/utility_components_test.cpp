@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <glm/geometric.hpp>
+
 namespace zoq::testing {
 namespace {
 
@@ -172,6 +174,48 @@ TEST_F(UtilityComponents, SceneSwitcherLoadsAndUnloadsByName) {
   run(5);
   EXPECT_THAT(loaded(), ElementsAre("Other"));
   world().scenes().setSource(nullptr);
+}
+
+TEST_F(UtilityComponents, LookAtTurnsTheForwardDirectionOntoTheTargetWithoutRoll) {
+  struct Case {
+    const char* name;
+    Vector3 target;
+  };
+  const Case cases[] = {
+      {"ahead", {0.0f, 1.0f, 5.0f}},           {"behind", {0.0f, 1.0f, -5.0f}},
+      {"left and below", {-2.0f, -0.5f, 3.0f}}, {"right and above", {4.0f, 3.0f, 1.0f}},
+      {"straight below", {0.0f, -4.0f, 0.0f}},
+  };
+  holder->transform().setPosition({0.0f, 1.0f, 0.0f});
+  auto* look = holder->addComponent<LookAt>();
+  GameObject* target = world().createGameObject("Target", &testScene());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    target->transform().setPosition(c.target);
+    invokeMethod(*look, "LookAtObject", EventArg{Handle<Object>(target)});
+    const Vector3 expected = glm::normalize(c.target - holder->transform().position());
+    const Vector3 forward = holder->transform().forward();
+    EXPECT_NEAR(forward.x, expected.x, 1e-5f);
+    EXPECT_NEAR(forward.y, expected.y, 1e-5f);
+    EXPECT_NEAR(forward.z, expected.z, 1e-5f);
+    EXPECT_NEAR(holder->transform().right().y, 0.0f, 1e-5f) << "the view does not roll";
+  }
+}
+
+TEST_F(UtilityComponents, LookAtLeavesTheRotationAloneWithoutAPlaceToFace) {
+  auto* look = holder->addComponent<LookAt>();
+  holder->transform().setEulerAngles({10.0f, 20.0f, 0.0f});
+  const Quaternion before = holder->transform().rotation();
+  GameObject* here = world().createGameObject("Here", &testScene());
+  here->transform().setPosition(holder->transform().position());
+
+  invokeMethod(*look, "LookAtObject", EventArg{});
+  invokeMethod(*look, "LookAtObject", EventArg{Handle<Object>(here)});
+  const Quaternion after = holder->transform().rotation();
+  EXPECT_EQ(after.w, before.w);
+  EXPECT_EQ(after.x, before.x);
+  EXPECT_EQ(after.y, before.y);
+  EXPECT_EQ(after.z, before.z);
 }
 
 } // namespace

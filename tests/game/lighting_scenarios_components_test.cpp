@@ -58,13 +58,11 @@ TEST_F(CompanionTest, LoadScenarioLightmapLoadsOnceOnEachRisingEdge) {
   const std::string day = "Loading... Scenarios/Day lightmap scenario";
   const std::string night = "Loading... Scenarios/Night lightmap scenario";
   const Frame frames[] = {
-      {false, "Scenarios/Day", {}},
-      {true, "Scenarios/Day", {day}},
-      {true, "Scenarios/Day", {}},     // held: no reload
-      {true, "Scenarios/Night", {}},   // another name while held: still none
-      {false, "Scenarios/Night", {}},  // cleared for one frame: re-armed
-      {true, "Scenarios/Night", {night}},
-      {false, "Scenarios/Night", {}},
+      {false, "Scenarios/Day", {}},       {true, "Scenarios/Day", {day}},
+      {true, "Scenarios/Day", {}},    // held: no reload
+      {true, "Scenarios/Night", {}},  // another name while held: still none
+      {false, "Scenarios/Night", {}}, // cleared for one frame: re-armed
+      {true, "Scenarios/Night", {night}}, {false, "Scenarios/Night", {}},
       {true, "Scenarios/Day", {day}},
   };
   int n = 0;
@@ -79,7 +77,8 @@ TEST_F(CompanionTest, AFailedRequestIsTriedAgainEveryFrameWhileHeld) {
   const std::string loading = "Loading... Cases/Later lightmap scenario";
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(frame(true, "Cases/Later"), std::vector<std::string>{loading});
-    EXPECT_THAT(messages(LogLevel::Error), ElementsAre(HasSubstr("Resources/Cases/Later/mapconfig: no lighting scenario")));
+    EXPECT_THAT(messages(LogLevel::Error),
+                ElementsAre(HasSubstr("Resources/Cases/Later/mapconfig: no lighting scenario")));
     EXPECT_FALSE(request().isLoaded());
   }
   writeScenario("Cases/Later", R"({"lightmaps": [], "rendererInfos": [{"uniqueId": "wall", "lightmapIndex": 8}]})");
@@ -113,7 +112,8 @@ TEST_F(CompanionTest, LoadScenarioLightmapNeedsALoaderOnItsObject) {
 }
 
 TEST_F(CompanionTest, ChangeLightingOnEnableLoadsOncePerObjectLoad) {
-  auto& change = spawn<ChangeLightingOnEnable>("Switch", [](ChangeLightingOnEnable& c) { c.loadFloader = "Scenarios/Night"; });
+  auto& change =
+      spawn<ChangeLightingOnEnable>("Switch", [](ChangeLightingOnEnable& c) { c.loadFloader = "Scenarios/Night"; });
   EXPECT_THAT(messages(), ElementsAre("Loading... Scenarios/Night lightmap scenario"));
   EXPECT_FALSE(component<Light>("/Lamp").enabled());
   clearLog();
@@ -191,7 +191,8 @@ TEST_F(CompanionTest, ScenarioComponentsCaptureTheirObjectsIntoAScenario) {
 
 TEST_F(CompanionTest, TheBaseComponentWarnsThatItCapturesNothing) {
   auto& base = spawn<LSS_ComponentBase>("Base", [](LSS_ComponentBase&) {});
-  const std::string warning = "Attempted to run a non-overridden (empty) superclass: zoq::game::LSS_Components::LSS_ComponentBase";
+  const std::string warning =
+      "Attempted to run a non-overridden (empty) superclass: zoq::game::LSS_Components::LSS_ComponentBase";
   EXPECT_THAT(messages(LogLevel::Warning), ElementsAre(warning)); // on load
   LightingScenarioModel scenario;
   EXPECT_EQ(base.UpdateComponentInfos(scenario, true), -1);

@@ -104,9 +104,8 @@ TEST_F(ScenarioFileTest, ReadsWhatItWritesAsTheReflectedReaderDoes) {
 }
 
 TEST_F(ScenarioFileTest, AbsentAndNullArraysAreAbsentEmptyOnesAreEmpty) {
-  const LightingScenarioModel m =
-      readScenario(R"({"lightmaps": [], "rendererInfos": null, "lightProbes": [{}], "lightInfos": [{"uniqueId": "x"}]})",
-                   "f");
+  const LightingScenarioModel m = readScenario(
+      R"({"lightmaps": [], "rendererInfos": null, "lightProbes": [{}], "lightInfos": [{"uniqueId": "x"}]})", "f");
   ASSERT_TRUE(m.lightmaps.has_value());
   EXPECT_TRUE(m.lightmaps->empty());
   EXPECT_FALSE(m.rendererInfos.has_value());
@@ -132,22 +131,24 @@ TEST_F(ScenarioFileTest, BadFilesNameTheFileAndThePlace) {
       {"string expected", R"({"lightmaps": ["a", 1]})", "/lightmaps/1", "expected a string, found an integer", true},
       {"integer expected", R"({"rendererInfos": [{"uniqueId": "a", "lightmapIndex": 1.5}]})",
        "/rendererInfos/0/lightmapIndex", "expected an integer, found 1.5", true},
-      {"integer written as a number", R"({"lightmapsMode": true})", "/lightmapsMode", "expected an integer, found a bool",
-       true},
+      {"integer written as a number", R"({"lightmapsMode": true})", "/lightmapsMode",
+       "expected an integer, found a bool", true},
       {"vector member", R"({"terrainInfos": [{}, {"lightmapScaleOffset": {"x": 1, "y": "2"}}]})",
        "/terrainInfos/1/lightmapScaleOffset/y", "expected a number, found a string", true},
       {"float out of range", R"({"lightInfos": [{"range": 1e39}]})", "/lightInfos/0/range",
        "number 1e+39 is out of range for a float", true},
-      {"int out of range", R"({"lightmapsMode": 2147483648})", "/lightmapsMode", "integer 2147483648 is out of range", true},
-      {"unknown member", R"({"rendererInfos": [{"uniqueId": "a", "lightmapIndx": 1}]})", "/rendererInfos/0/lightmapIndx",
-       "unknown field 'lightmapIndx' of zoq::game::RendererModel", true},
+      {"int out of range", R"({"lightmapsMode": 2147483648})", "/lightmapsMode", "integer 2147483648 is out of range",
+       true},
+      {"unknown member", R"({"rendererInfos": [{"uniqueId": "a", "lightmapIndx": 1}]})",
+       "/rendererInfos/0/lightmapIndx", "unknown field 'lightmapIndx' of zoq::game::RendererModel", true},
       {"member written twice", R"({"lightInfos": [{"intensity": 1, "range": 2, "intensity": 3}]})",
        "/lightInfos/0/intensity", "member 'intensity' is written twice", true},
-      {"record not an object", R"({"gameObjectInfos": [[]]})", "/gameObjectInfos/0", "expected an object, found an array",
-       true},
+      {"record not an object", R"({"gameObjectInfos": [[]]})", "/gameObjectInfos/0",
+       "expected an object, found an array", true},
       {"coefficient", R"({"lightProbes": [{}, {"coefficients": [0, 1, 2, null]}]})", "/lightProbes/1/coefficients/3",
        "expected a number, found null", true},
-      {"pointer escaping", R"({"a/b~c": 1})", "/a~1b~0c", "unknown field 'a/b~c' of zoq::game::LightingScenarioModel", true},
+      {"pointer escaping", R"({"a/b~c": 1})", "/a~1b~0c", "unknown field 'a/b~c' of zoq::game::LightingScenarioModel",
+       true},
       {"shadow type", R"({"lightInfos": [{"shadows": 3}]})", "/lightInfos/0/shadows",
        "shadows 3 is not a shadow type (0 none, 1 hard, 2 soft)", false},
       {"not an object", R"([])", "", "expected an object, found an array", false},
@@ -198,8 +199,8 @@ TEST_F(ScenarioFileTest, ChecksWhatApplyingNeedsBeforeAnythingChanges) {
       {"directional texture leaving Resources", R"({"lightmapsMode": 1, "lightmaps": ["a"], "lightmapsDir": ["../x"],
         "lightmapsShadow": []})",
        "F", "/lightmapsDir/0", "texture 'F/../x' is refused"},
-      {"unused directional names are not looked at", R"({"lightmapsMode": 0, "lightmaps": [], "lightmapsDir": ["../x"]})",
-       "F", nullptr, nullptr},
+      {"unused directional names are not looked at",
+       R"({"lightmapsMode": 0, "lightmaps": [], "lightmapsDir": ["../x"]})", "F", nullptr, nullptr},
       {"absolute material", R"({"lightmaps": [], "materials": ["ok", "/etc/passwd"]})", "F", "/materials/1",
        "material '/etc/passwd' is refused: it is absolute"},
       {"material leaving Resources", R"({"lightmaps": [], "materials": ["../../M.001"]})", "F", "/materials/0",
@@ -241,10 +242,10 @@ TEST_F(ScenarioFileTest, ResourcePathOfAFileName) {
       {"F", "name.", "F/name."},         // a dot that ends the name is no extension
       {"F", "v1.2/name", "F/v1.2/name"}, // only the last component has one
       {"F", "v1.2/name.txt", "F/v1.2/name"},
-      {"F", ".txt", "F"},                // nothing is left: the folder alone
+      {"F", ".txt", "F"}, // nothing is left: the folder alone
       {"F", "", "F"},
       {"", "mapconfig.txt", "mapconfig"},
-      {"F", "/top.txt", "/top"},         // a rooted name stands alone (and is refused when loaded)
+      {"F", "/top.txt", "/top"}, // a rooted name stands alone (and is refused when loaded)
   };
   LSS_FrontEndBase base;
   for (const PathCase& c : cases) {

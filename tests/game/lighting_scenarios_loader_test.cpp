@@ -57,7 +57,8 @@ protected:
   /// (level, message) of everything logged, as one line each.
   [[nodiscard]] std::vector<std::string> logLines() const {
     std::vector<std::string> lines;
-    for (const LogRecord& r : world_->log().captured()) lines.push_back(std::string(logLevelName(r.level)) + ": " + r.message);
+    for (const LogRecord& r : world_->log().captured())
+      lines.push_back(std::string(logLevelName(r.level)) + ": " + r.message);
     return lines;
   }
 };
@@ -139,15 +140,20 @@ TEST_F(LoaderTest, LightmapModesAndShortArrays) {
       {"non-directional loads colours only, not even shadow masks",
        R"("lightmapsMode": 0, "lightmaps": ["A", "B"], "lightmapsDir": ["Ad", "Bd"], "lightmapsShadow": ["As", "Bs"])",
        {"A - -", "B - -"}},
-      {"directional", R"("lightmapsMode": 1, "lightmaps": ["A", "B"], "lightmapsDir": ["Ad", "Bd"], "lightmapsShadow": ["As", "Bs"])",
+      {"directional",
+       R"("lightmapsMode": 1, "lightmaps": ["A", "B"], "lightmapsDir": ["Ad", "Bd"], "lightmapsShadow": ["As", "Bs"])",
        {"A Ad As", "B Bd Bs"}},
-      {"any mode but 0 is directional", R"("lightmapsMode": 2, "lightmaps": ["A"], "lightmapsDir": ["Ad"], "lightmapsShadow": ["As"])",
+      {"any mode but 0 is directional",
+       R"("lightmapsMode": 2, "lightmaps": ["A"], "lightmapsDir": ["Ad"], "lightmapsShadow": ["As"])",
        {"A Ad As"}},
-      {"short directional list", R"("lightmapsMode": 1, "lightmaps": ["A", "B"], "lightmapsDir": ["Ad"], "lightmapsShadow": [])",
+      {"short directional list",
+       R"("lightmapsMode": 1, "lightmaps": ["A", "B"], "lightmapsDir": ["Ad"], "lightmapsShadow": [])",
        {"A Ad -", "B - -"}},
-      {"short shadow list", R"("lightmapsMode": 1, "lightmaps": ["A", "B"], "lightmapsDir": [], "lightmapsShadow": ["As"])",
+      {"short shadow list",
+       R"("lightmapsMode": 1, "lightmaps": ["A", "B"], "lightmapsDir": [], "lightmapsShadow": ["As"])",
        {"A - As", "B - -"}},
-      {"empty and missing entries", R"("lightmapsMode": 1, "lightmaps": ["Missing", "B"], "lightmapsDir": ["", "Bd"],
+      {"empty and missing entries",
+       R"("lightmapsMode": 1, "lightmaps": ["Missing", "B"], "lightmapsDir": ["", "Bd"],
         "lightmapsShadow": ["As", "Nope"])",
        {"- - As", "B Bd -"}},
       {"no slots", R"("lightmapsMode": 1, "lightmaps": [], "lightmapsDir": ["Ad"], "lightmapsShadow": ["As"])", {}},
@@ -195,7 +201,8 @@ TEST_F(LoaderTest, DiagnosticsFollowTheVerboseFlag) {
        {"info: Loading... Cases/Verbose lightmap scenario",
         "error: Info array was null for type MeshRenderer", // gameObjectInfos
         "error: Info array was null for type MeshRenderer", // terrainInfos
-        "error: The globla list of unique IDs did not contain: nobody", "error: MeshRenderer for unique ID: empty was null.",
+        "error: The globla list of unique IDs did not contain: nobody",
+        "error: MeshRenderer for unique ID: empty was null.",
         "error: Error while applying custom function for: LightModel[] - Was an object removed without updating JSON "
         "file?\n'BareLamp' (unique ID: bare-lamp) has no LSS_Light",
         "error: Info array was null for type MeshRenderer", // flareInfos
@@ -216,7 +223,8 @@ TEST_F(LoaderTest, DiagnosticsFollowTheVerboseFlag) {
 
 TEST_F(LoaderTest, WithoutAMaterialListOnlyAVerboseLoaderSaysSo) {
   writeScenario("Cases/NoList", R"({"lightmaps": [], "materials": ["Wall"], "gameObjectInfos": [], "rendererInfos": [],
-    "terrainInfos": [], "flareInfos": [], "lightInfos": [], "lightProbes": )" + probes(2, 27, 0.0f) + "}");
+    "terrainInfos": [], "flareInfos": [], "lightInfos": [], "lightProbes": )" +
+                                    probes(2, 27, 0.0f) + "}");
   world().destroyImmediate(&component<LSS_Components::LSS_Material>("/Loader"));
   for (const bool verbose : {false, true}) {
     clearLog();
@@ -230,11 +238,12 @@ TEST_F(LoaderTest, WithoutAMaterialListOnlyAVerboseLoaderSaysSo) {
 
 TEST_F(LoaderTest, AMissingScenarioMaterialEndsTheMaterialStepOnly) {
   writeMaterial("Cases/NoWall", "M", R"({"type": "zoq::Material", "properties": {"floats": {"_Glossiness": 0.5}}})");
-  writeScenario("Cases/NoWall", R"({"lightmaps": [], "materials": ["Wall", "M.001"], "lightProbes": )" +
-                                    probes(2, 27, 3.0f) + "}");
+  writeScenario("Cases/NoWall",
+                R"({"lightmaps": [], "materials": ["Wall", "M.001"], "lightProbes": )" + probes(2, 27, 3.0f) + "}");
   loader().Load("Cases/NoWall");
-  EXPECT_THAT(messages(LogLevel::Error),
-              ElementsAre("The lighting scenario's material 'Wall' was not found at resource path 'Cases/NoWall/Wall'"));
+  EXPECT_THAT(
+      messages(LogLevel::Error),
+      ElementsAre("The lighting scenario's material 'Wall' was not found at resource path 'Cases/NoWall/Wall'"));
   EXPECT_EQ(sceneMaterial(1).getFloat("_Glossiness"), 0.75f); // later names are not processed
   EXPECT_FLOAT_EQ(probe(0, 0), 3.0f);                         // the next step still ran
   // What was read for the names that were not reached is released too.
@@ -259,7 +268,8 @@ struct ProbeCase {
 TEST_F(LoaderTest, ProbeValuesChangeOnlyWhenEveryRecordFits) {
   const ProbeCase cases[] = {
       {"absent", "", "The lighting scenario has no lightProbes array"},
-      {"too few coefficients", probeList({27, 20}, 9.0f), "Light probe 1 of the lighting scenario has 20 coefficients; 27 are needed"},
+      {"too few coefficients", probeList({27, 20}, 9.0f),
+       "Light probe 1 of the lighting scenario has 20 coefficients; 27 are needed"},
       {"more probes than the scenes have", probes(3, 27, 9.0f),
        "Error when trying to load lightprobes for scenario - Did you bake lighting before building the game?"},
       {"extra coefficients are ignored", probes(2, 30, 7.0f), nullptr},
@@ -289,8 +299,10 @@ TEST_F(LoaderTest, ProbeFailureWithoutBakedProbesIsReportedWhateverVerboseSays) 
   world().destroyImmediate(&object("/Probes"));
   loader().setVerbose(false);
   loader().Load("Scenarios/Day");
-  EXPECT_THAT(messages(LogLevel::Error),
-              ElementsAre("Error when trying to load lightprobes for scenario - Did you bake lighting before building the game?"));
+  EXPECT_THAT(
+      messages(LogLevel::Error),
+      ElementsAre(
+          "Error when trying to load lightprobes for scenario - Did you bake lighting before building the game?"));
 }
 
 struct BadScenario {
@@ -311,7 +323,8 @@ TEST_F(LoaderTest, AScenarioThatCantBeAppliedChangesNothing) {
                               probes(2, 27, 5.0f);
   const std::string badTexture = R"({"lightmaps": ["A", "B"], )" + records + "}";
   const std::string badMaterial = R"({"lightmaps": [], "materials": ["Wall"], )" + records + "}";
-  const std::string lateTypo = "{\"lightmaps\": [], " + records + R"(, "lightInfos": [{"uniqueId": "lamp", "intensity": "x"}]})";
+  const std::string lateTypo =
+      "{\"lightmaps\": [], " + records + R"(, "lightInfos": [{"uniqueId": "lamp", "intensity": "x"}]})";
   const std::string noLightmaps = "{" + records + "}";
   const std::string escaping = R"({"lightmaps": ["../../../../outside"], )" + records + "}";
   const BadScenario cases[] = {
@@ -454,7 +467,8 @@ TEST_F(LoaderTest, PreloadingReadsAScenarioAndChangesNothingElse) {
 
 TEST_F(LoaderTest, ALoaderThatLoadsOnAwakeReappliesAfterEverySceneLoad) {
   writeScenario("Cases/Porch", R"({"lightmaps": [], "rendererInfos": [{"uniqueId": "porch", "lightmapIndex": 5}],
-    "lightProbes": )" + probes(2, 27, 1.0f) + "}");
+    "lightProbes": )" + probes(2, 27, 1.0f) +
+                                   "}");
   GameObject* second = world().createGameObject("Loader2", object("/Loader").scene());
   second->setActive(false);
   second->addComponent<LSS_UID>()->m_uniqueId = "loader2";

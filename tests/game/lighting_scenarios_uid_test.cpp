@@ -9,8 +9,8 @@ namespace zoq::game::lighting_test {
 namespace {
 
 using LSS_Components::LSS_GameObject;
-using LSS_Components::LSS_Light;
 using LSS_Components::LSS_LensFlare;
+using LSS_Components::LSS_Light;
 using ::testing::HasSubstr;
 
 /// A record of kind R for `id`, with its other fields at their defaults.
@@ -174,9 +174,10 @@ TEST_F(UniqueIdTest, RecordsFindTheirPartAndRaiseWithoutTheirScenarioComponent) 
   const Case cases[] = {
       {"light without LSS_Light", [&] { return bareLight.GetComponentObject(); }, [&] { bareLight.CustomFunction(); },
        true, "'BareLamp' (unique ID: bare-lamp) has no LSS_Light"},
-      {"flare without LSS_LensFlare", [&] { return bareFlare.GetComponentObject(); }, [&] { bareFlare.CustomFunction(); },
-       true, "has no LSS_LensFlare"},
-      {"light with LSS_Light", [&] { return lamp.GetComponentObject(); }, [&] { lamp.CustomFunction(); }, true, nullptr},
+      {"flare without LSS_LensFlare", [&] { return bareFlare.GetComponentObject(); },
+       [&] { bareFlare.CustomFunction(); }, true, "has no LSS_LensFlare"},
+      {"light with LSS_Light", [&] { return lamp.GetComponentObject(); }, [&] { lamp.CustomFunction(); }, true,
+       nullptr},
       {"no light", [&] { return noLight.GetComponentObject(); }, [&] { noLight.CustomFunction(); }, false,
        "has no LSS_Light"},
       {"no renderer", [&] { return noRenderer.GetComponentObject(); }, [&] { noRenderer.CustomFunction(); }, false,

@@ -34,8 +34,8 @@ const std::string* idOf(const GameObject& object) {
 template <class R>
 int upsert(std::optional<std::vector<R>>& records, R record, bool insert) {
   if (records) {
-    const auto it = std::find_if(records->begin(), records->end(),
-                                 [&](const R& r) { return r.uniqueId == record.uniqueId; });
+    const auto it =
+        std::find_if(records->begin(), records->end(), [&](const R& r) { return r.uniqueId == record.uniqueId; });
     if (it != records->end()) {
       *it = std::move(record);
       return static_cast<int>(it - records->begin());

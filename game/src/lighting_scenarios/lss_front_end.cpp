@@ -259,7 +259,8 @@ Routine LSS_FrontEnd::ApplyMaterialsInfo(std::shared_ptr<detail::MaterialPlan> p
       if (source == nullptr) source = Resources::load<Material>(world, item.path);
       if (source == nullptr) {
         for (std::size_t k = i + 1; k < plan->items.size(); ++k) {
-          if (Material* unused = plan->items[k].loaded.get(); unused != nullptr && unused != plan->items[k].target.get())
+          if (Material* unused = plan->items[k].loaded.get();
+              unused != nullptr && unused != plan->items[k].target.get())
             Resources::unloadAsset(world, unused);
         }
         throw Error("The lighting scenario's material '" + item.name + "' was not found at resource path '" +

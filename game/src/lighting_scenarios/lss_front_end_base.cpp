@@ -49,7 +49,8 @@ std::shared_ptr<CachedScenario> ScenarioCache::find(std::string_view resourcePat
 }
 
 void ScenarioCache::put(std::shared_ptr<CachedScenario> entry) {
-  std::erase_if(entries_, [&](const auto& e) { return e->resourcePath == entry->resourcePath && e->folder == entry->folder; });
+  std::erase_if(entries_,
+                [&](const auto& e) { return e->resourcePath == entry->resourcePath && e->folder == entry->folder; });
   if (entries_.size() >= kCapacity) {
     const auto oldest = std::min_element(entries_.begin(), entries_.end(),
                                          [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; });

@@ -109,10 +109,10 @@ struct MaterialPlan {
 };
 
 struct CachedScenario {
-  std::string resourcePath;  // "Scenarios/Day/mapconfig"
-  std::string fileName;      // "Resources/Scenarios/Day/mapconfig.txt", for messages
+  std::string resourcePath; // "Scenarios/Day/mapconfig"
+  std::string fileName;     // "Resources/Scenarios/Day/mapconfig.txt", for messages
   FileIdentity identity;
-  std::string folder;        // the folder it was validated against
+  std::string folder; // the folder it was validated against
   std::shared_ptr<const LightingScenarioModel> model;
 
   bool texturesLoaded = false;
@@ -135,15 +135,25 @@ struct CachedScenario {
 };
 
 template <>
-inline RecordTargets<GameObjectModel>& CachedScenario::targetsFor<GameObjectModel>() { return gameObjects; }
+inline RecordTargets<GameObjectModel>& CachedScenario::targetsFor<GameObjectModel>() {
+  return gameObjects;
+}
 template <>
-inline RecordTargets<TerrainModel>& CachedScenario::targetsFor<TerrainModel>() { return terrains; }
+inline RecordTargets<TerrainModel>& CachedScenario::targetsFor<TerrainModel>() {
+  return terrains;
+}
 template <>
-inline RecordTargets<RendererModel>& CachedScenario::targetsFor<RendererModel>() { return renderers; }
+inline RecordTargets<RendererModel>& CachedScenario::targetsFor<RendererModel>() {
+  return renderers;
+}
 template <>
-inline RecordTargets<LightModel>& CachedScenario::targetsFor<LightModel>() { return lights; }
+inline RecordTargets<LightModel>& CachedScenario::targetsFor<LightModel>() {
+  return lights;
+}
 template <>
-inline RecordTargets<FlareModel>& CachedScenario::targetsFor<FlareModel>() { return flares; }
+inline RecordTargets<FlareModel>& CachedScenario::targetsFor<FlareModel>() {
+  return flares;
+}
 
 /// The scenarios a world's loaders have read, most recently used kept: switching back and forth
 /// between a few scenarios (day and night) never reads a file twice.

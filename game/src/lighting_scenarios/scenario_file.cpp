@@ -2,10 +2,10 @@
 //
 // A scenario file is large and almost all numbers (a few megabytes of probe coefficients and
 // lightmap placements), and it is read while the story plays, so it is parsed with a parser kept
-// for the purpose and walked directly into the records, not through the reflection tables: their
-// reader keeps the place as text at every step, which costs more than the parse itself. The
-// checks are the ones the reflected reader makes (same messages, same places), so a file reads the
-// same either way; the place is made into text only for a message.
+// for the purpose and walked directly into the records, not through the reflection tables: that
+// walk (the place kept as text at every step, a type-erased codec for every value) measured more
+// than the parse itself. The checks are the ones the reflected reader makes (same messages, same
+// places), so a file reads the same either way; the place is made into text only for a message.
 
 #include "zoq/game/lighting_scenarios/scenario_file.hpp"
 
@@ -50,14 +50,21 @@ public:
       switch (index) {
       case 0: readString(value, model.uid); break;
       case 1: model.lightmapsMode = readInt(value); break;
-      case 2: readOptionalArray(value, model.lightmaps, [&](dom::element v, std::string& s) { readString(v, s); }); break;
-      case 3: readOptionalArray(value, model.lightmapsDir, [&](dom::element v, std::string& s) { readString(v, s); }); break;
+      case 2:
+        readOptionalArray(value, model.lightmaps, [&](dom::element v, std::string& s) { readString(v, s); });
+        break;
+      case 3:
+        readOptionalArray(value, model.lightmapsDir, [&](dom::element v, std::string& s) { readString(v, s); });
+        break;
       case 4:
         readOptionalArray(value, model.lightmapsShadow, [&](dom::element v, std::string& s) { readString(v, s); });
         break;
-      case 5: readOptionalArray(value, model.materials, [&](dom::element v, std::string& s) { readString(v, s); }); break;
+      case 5:
+        readOptionalArray(value, model.materials, [&](dom::element v, std::string& s) { readString(v, s); });
+        break;
       case 6:
-        readOptionalArray(value, model.lightProbes, [&](dom::element v, SphericalHarmonicsModel& r) { readProbe(v, r); });
+        readOptionalArray(value, model.lightProbes,
+                          [&](dom::element v, SphericalHarmonicsModel& r) { readProbe(v, r); });
         break;
       case 7:
         readOptionalArray(value, model.gameObjectInfos, [&](dom::element v, GameObjectModel& r) { readRecord(v, r); });
@@ -65,9 +72,15 @@ public:
       case 8:
         readOptionalArray(value, model.rendererInfos, [&](dom::element v, RendererModel& r) { readRecord(v, r); });
         break;
-      case 9: readOptionalArray(value, model.terrainInfos, [&](dom::element v, TerrainModel& r) { readRecord(v, r); }); break;
-      case 10: readOptionalArray(value, model.flareInfos, [&](dom::element v, FlareModel& r) { readRecord(v, r); }); break;
-      default: readOptionalArray(value, model.lightInfos, [&](dom::element v, LightModel& r) { readRecord(v, r); }); break;
+      case 9:
+        readOptionalArray(value, model.terrainInfos, [&](dom::element v, TerrainModel& r) { readRecord(v, r); });
+        break;
+      case 10:
+        readOptionalArray(value, model.flareInfos, [&](dom::element v, FlareModel& r) { readRecord(v, r); });
+        break;
+      default:
+        readOptionalArray(value, model.lightInfos, [&](dom::element v, LightModel& r) { readRecord(v, r); });
+        break;
       }
     });
     return model;
@@ -101,9 +114,12 @@ private:
         continue;
       }
       for (const char c : path_[i].key) {
-        if (c == '~') pointer += "~0";
-        else if (c == '/') pointer += "~1";
-        else pointer += c;
+        if (c == '~')
+          pointer += "~0";
+        else if (c == '/')
+          pointer += "~1";
+        else
+          pointer += c;
       }
     }
     return pointer;
@@ -147,12 +163,14 @@ private:
     std::int64_t i = 0;
     switch (value.type()) {
     case dom::element_type::INT64: i = value.get_int64().value_unsafe(); break;
-    case dom::element_type::UINT64: fail("integer " + std::to_string(value.get_uint64().value_unsafe()) + " is out of range");
+    case dom::element_type::UINT64:
+      fail("integer " + std::to_string(value.get_uint64().value_unsafe()) + " is out of range");
     case dom::element_type::DOUBLE: {
       // 3.0 or 1e3 name an integer exactly; 2.5 does not.
       const double d = value.get_double().value_unsafe();
       if (std::trunc(d) != d) fail("expected an integer, found " + formatNumber(d));
-      if (d < -9.2233720368547758e18 || d >= 9.2233720368547758e18) fail("integer " + formatNumber(d) + " is out of range");
+      if (d < -9.2233720368547758e18 || d >= 9.2233720368547758e18)
+        fail("integer " + formatNumber(d) + " is out of range");
       i = static_cast<std::int64_t>(d);
       break;
     }
@@ -261,26 +279,34 @@ private:
   void readRecord(dom::element value, GameObjectModel& out) {
     static constexpr std::array<std::string_view, 2> kNames{"uniqueId", "enabled"};
     readMembers(value, kNames, GameObjectModel::staticType().name(), [&](std::size_t index, dom::element v) {
-      if (index == 0) readString(v, out.uniqueId);
-      else out.enabled = readBool(v);
+      if (index == 0)
+        readString(v, out.uniqueId);
+      else
+        out.enabled = readBool(v);
     });
   }
 
   void readRecord(dom::element value, RendererModel& out) {
     static constexpr std::array<std::string_view, 3> kNames{"uniqueId", "lightmapIndex", "lightmapOffsetScale"};
     readMembers(value, kNames, RendererModel::staticType().name(), [&](std::size_t index, dom::element v) {
-      if (index == 0) readString(v, out.uniqueId);
-      else if (index == 1) out.lightmapIndex = readInt(v);
-      else readVector4(v, out.lightmapOffsetScale);
+      if (index == 0)
+        readString(v, out.uniqueId);
+      else if (index == 1)
+        out.lightmapIndex = readInt(v);
+      else
+        readVector4(v, out.lightmapOffsetScale);
     });
   }
 
   void readRecord(dom::element value, TerrainModel& out) {
     static constexpr std::array<std::string_view, 3> kNames{"uniqueId", "lightmapIndex", "lightmapScaleOffset"};
     readMembers(value, kNames, TerrainModel::staticType().name(), [&](std::size_t index, dom::element v) {
-      if (index == 0) readString(v, out.uniqueId);
-      else if (index == 1) out.lightmapIndex = readInt(v);
-      else readVector4(v, out.lightmapScaleOffset);
+      if (index == 0)
+        readString(v, out.uniqueId);
+      else if (index == 1)
+        out.lightmapIndex = readInt(v);
+      else
+        readVector4(v, out.lightmapScaleOffset);
     });
   }
 
@@ -356,11 +382,13 @@ void checkNames(const std::optional<std::vector<std::string>>& names, std::strin
   if (!names) return;
   for (std::size_t i = 0; i < names->size(); ++i) {
     const std::string& name = (*names)[i];
-    const std::string path = isMaterial ? LSS_FrontEndBase::JoinResourcePath(folder, LSS_FrontEndBase::CutExtension(name))
-                                        : detail::lightmapResourcePath(folder, name);
+    const std::string path = isMaterial
+                                 ? LSS_FrontEndBase::JoinResourcePath(folder, LSS_FrontEndBase::CutExtension(name))
+                                 : detail::lightmapResourcePath(folder, name);
     if (const char* reason = detail::resourcePathRefusal(path)) {
       throw ScenarioFileError(file, "/" + std::string(member) + "/" + std::to_string(i),
-                         std::string(isMaterial ? "material" : "texture") + " '" + path + "' is refused: " + reason);
+                              std::string(isMaterial ? "material" : "texture") + " '" + path +
+                                  "' is refused: " + reason);
     }
   }
 }
@@ -400,13 +428,14 @@ LightingScenarioModel readScenario(std::string_view text, const std::string& fil
 }
 
 void validateScenario(const LightingScenarioModel& model, std::string_view folder, const std::string& file) {
-  if (!model.lightmaps) throw ScenarioFileError(file, "", "missing member 'lightmaps': a scenario lists its lightmap slots");
+  if (!model.lightmaps)
+    throw ScenarioFileError(file, "", "missing member 'lightmaps': a scenario lists its lightmap slots");
   if (model.lightmapsMode != 0) {
-    for (const auto& [array, name] : {std::pair{&model.lightmapsDir, "lightmapsDir"},
-                                      std::pair{&model.lightmapsShadow, "lightmapsShadow"}}) {
+    for (const auto& [array, name] :
+         {std::pair{&model.lightmapsDir, "lightmapsDir"}, std::pair{&model.lightmapsShadow, "lightmapsShadow"}}) {
       if (!*array) {
         throw ScenarioFileError(file, "",
-                           std::string("missing member '") + name + "': it is needed when lightmapsMode is not 0");
+                                std::string("missing member '") + name + "': it is needed when lightmapsMode is not 0");
       }
     }
   }

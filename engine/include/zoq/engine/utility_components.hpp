@@ -1,6 +1,6 @@
 #pragma once
 // Small generic components that let authored content act by itself: call an event list after a
-// delay, load and unload scenes, write log lines, spawn templates, quit.
+// delay, load and unload scenes, write log lines, spawn templates, turn to face an object, quit.
 // Their operations are meant for event lists, timeline cues and input-script calls.
 
 #include "zoq/engine/component.hpp"
@@ -71,6 +71,17 @@ public:
 
   /// The clone, or null (with an error logged) when `template` is empty.
   GameObject* spawn();
+};
+
+/// Turns its object so that its forward direction points at another object (a camera looking at
+/// a menu button, say). The turn keeps the object upright: no roll, the up direction stays in the
+/// vertical plane of the view.
+class LookAt : public Behaviour {
+  ZOQ_OBJECT(LookAt, Behaviour)
+public:
+  /// Faces `target`'s position now. A null target, or one at this object's own position, leaves
+  /// the rotation as it is; one straight above or below is faced with the heading kept.
+  void lookAtObject(GameObject* target);
 };
 
 /// Asks the application to quit (`zoq run` ends after the current frame).

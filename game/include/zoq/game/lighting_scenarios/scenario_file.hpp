@@ -19,8 +19,7 @@ namespace zoq::game {
 class ScenarioFileError : public ContentError {
 public:
   using ContentError::ContentError;
-  explicit ScenarioFileError(const ContentError& error)
-      : ContentError(error.file(), error.place(), error.message()) {}
+  explicit ScenarioFileError(const ContentError& error) : ContentError(error.file(), error.place(), error.message()) {}
 };
 
 /// Reads a scenario file's text into records, checking every member's type (numbers that fit,
