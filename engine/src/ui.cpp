@@ -31,7 +31,7 @@ ZOQ_DEFINE_TYPE(Graphic, "zoq::Graphic") {
 
 ZOQ_DEFINE_TYPE(Image, "zoq::Image") {
   t.field<&Image::sprite>("sprite");
-  t.field<&Image::imageType>("type");
+  t.field<&Image::imageType>("imageType"); // not "type": that key names the component in scene files
   t.field<&Image::preserveAspect>("preserveAspect");
   t.field<&Image::fillAmount_>("fillAmount");
 }

@@ -116,7 +116,7 @@ TEST_F(UITest, AnImagesFillAmountStaysWithinZeroAndOne) {
 TEST_F(UITest, AFillAmountReadFromContentIsClampedWhenRead) {
   Image* image = make("Fill")->addComponent<Image>();
   JsonDocument doc =
-      JsonDocument::parse(R"({"fillAmount": 3, "color": [1, 0, 0, 0.5], "type": "Filled"})", "image.json");
+      JsonDocument::parse(R"({"fillAmount": 3, "color": [1, 0, 0, 0.5], "imageType": "Filled"})", "image.json");
   ReadContext context("image.json");
   readFields(context, doc.root(), Image::staticType(), static_cast<Object*>(image));
   EXPECT_EQ(image->fillAmount(), 1.0f);
