@@ -3,6 +3,7 @@
 #include "zoq/engine/error.hpp"
 #include "zoq/engine/game_object.hpp"
 #include "zoq/engine/log.hpp"
+#include "zoq/engine/transform.hpp"
 #include "zoq/engine/world.hpp"
 
 #include <algorithm>
@@ -14,6 +15,11 @@ ZOQ_DEFINE_TYPE(Scene, "zoq::Scene") {}
 
 Scene::Scene(std::string name, std::string path, int buildIndex)
     : Object(std::move(name)), path_(std::move(path)), buildIndex_(buildIndex) {}
+
+// Beside the scene's other root bookkeeping: renaming a root changes its scene's root version.
+void GameObject::renamed() {
+  if (scene_ != nullptr && transform_ != nullptr && transform_->parent() == nullptr) scene_->rootsChanged();
+}
 
 namespace {
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {

@@ -29,14 +29,14 @@ bool Transform::setParent(Transform* parent, bool worldPositionStays) {
   if (parent_ != nullptr) {
     std::erase(parent_->children_, this);
   } else if (Scene* scene = self.scene()) {
-    std::erase(scene->roots_, &self);
+    scene->removeRoot(&self);
   }
   parent_ = parent;
   Scene* newScene = parent != nullptr ? parent->gameObject().scene() : self.scene();
   if (parent != nullptr) {
     parent->children_.push_back(this);
   } else if (newScene != nullptr) {
-    newScene->roots_.push_back(&self);
+    newScene->addRoot(&self);
   }
   if (newScene != self.scene()) {
     // The whole subtree moves with it.
@@ -116,6 +116,7 @@ void Transform::setSiblingIndex(std::size_t index) {
     move(parent_->children_, this);
   } else if (Scene* scene = gameObject().scene()) {
     move(scene->roots_, &gameObject());
+    scene->rootsChanged();
   }
 }
 

@@ -283,7 +283,7 @@ GameObject* World::createDetached(std::string name, Scene* scene, bool asTemplat
   raw->scene_ = scene;
   objects_.push_back(std::move(object));
   raw->addComponent(Transform::staticType());
-  if (scene != nullptr) scene->roots_.push_back(raw);
+  if (scene != nullptr) scene->addRoot(raw);
   return raw;
 }
 
@@ -359,7 +359,7 @@ GameObject* World::instantiate(const GameObject& original, Transform* parent) {
     root->transform().parent_ = parent;
     parent->children_.push_back(&root->transform());
   } else {
-    scene->roots_.push_back(root);
+    scene->addRoot(root);
   }
   const bool parentActive = parent != nullptr ? parent->gameObject().activeInHierarchy() : scene->isLoaded();
   std::vector<GameObject*> becameActive;
@@ -454,7 +454,7 @@ void World::destroyGameObjectNow(GameObject& object) {
     std::erase(t.parent_->children_, &t);
     t.parent_ = nullptr;
   } else if (Scene* scene = object.scene()) {
-    std::erase(scene->roots_, &object);
+    scene->removeRoot(&object);
   }
   // Children first, so no object outlives its parent's bookkeeping.
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) releaseObject(**it);
@@ -481,8 +481,8 @@ void World::dontDestroyOnLoad(GameObject* object) {
   }
   Scene& kept = scenes_.keptAliveScene();
   if (root.scene() == &kept) return;
-  if (Scene* scene = root.scene()) std::erase(scene->roots_, &root);
-  kept.roots_.push_back(&root);
+  if (Scene* scene = root.scene()) scene->removeRoot(&root);
+  kept.addRoot(&root);
   std::vector<Transform*> stack{&root.transform()};
   while (!stack.empty()) {
     Transform* t = stack.back();

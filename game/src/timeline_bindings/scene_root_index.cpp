@@ -2,9 +2,9 @@
 
 #include "zoq/engine/game_object.hpp"
 #include "zoq/engine/scene.hpp"
-#include "zoq/engine/transform.hpp"
 
 #include <algorithm>
+#include <bit>
 
 namespace zoq::game {
 
@@ -46,86 +46,125 @@ void SceneRootIndex::checkSceneList() {
   for (std::size_t i = 0; i < scenes_.size(); ++i) scenesByName_[scenes_[i]->scene->sceneName()].push_back(i);
 }
 
-bool SceneRootIndex::rootsCurrent(const SceneRoots& entry) const {
-  const std::span<GameObject* const> roots = entry.scene->roots();
-  if (!entry.built || roots.size() != entry.rootCount) return false;
-  if (roots.empty()) return true;
-  // Both are live roots, so reading their ids is safe; a new object at a freed address has a new id.
-  return roots.front() == entry.first && roots.front()->instanceId() == entry.firstId && roots.back() == entry.last &&
-         roots.back()->instanceId() == entry.lastId;
+const std::vector<std::size_t>* SceneRootIndex::scenesNamed(std::string_view sceneName) {
+  checkSceneList();
+  const auto named = scenesByName_.find(sceneName);
+  return named != scenesByName_.end() ? &named->second : nullptr;
+}
+
+SceneRootIndex::SceneRoots* SceneRootIndex::current(std::size_t index) {
+  const std::span<Scene* const> loaded = world_.scenes().loadedScenes();
+  SceneRoots& entry = *scenes_[index];
+  // The list changes without a notice when the scene manager is cleared; a new scene may then stand
+  // at a freed scene's address, but not with its id.
+  if (index >= loaded.size() || loaded[index] != entry.scene || entry.scene->instanceId() != entry.sceneId) {
+    dirty_ = true;
+    return nullptr;
+  }
+  if (!entry.built || entry.version != entry.scene->rootsVersion()) build(entry);
+  return &entry;
 }
 
 void SceneRootIndex::build(SceneRoots& entry) {
   const std::span<GameObject* const> roots = entry.scene->roots();
   entry.built = true;
-  entry.rootCount = roots.size();
-  entry.first = roots.empty() ? nullptr : roots.front();
-  entry.firstId = roots.empty() ? 0 : roots.front()->instanceId();
-  entry.last = roots.empty() ? nullptr : roots.back();
-  entry.lastId = roots.empty() ? 0 : roots.back()->instanceId();
-  entry.byName.clear();
-  entry.byName.reserve(roots.size());
+  entry.version = entry.scene->rootsVersion();
+  // At most two thirds full, so that a probe stays short.
+  entry.slots.assign(std::bit_ceil(roots.size() + roots.size() / 2 + 1), Slot{});
+
+  // Count the roots of each name, then lay each name's roots out together, in root order.
+  std::vector<std::size_t> slotOf(roots.size());
+  const StringHash hashOf;
   for (std::size_t i = 0; i < roots.size(); ++i) {
-    const Root root{i, roots[i], roots[i]->instanceId()};
-    auto [it, added] = entry.byName.try_emplace(roots[i]->name(), Roots{root, {}});
-    if (!added) it->second.more.push_back(root);
+    const std::string& name = roots[i]->name();
+    const std::size_t hash = hashOf(name);
+    std::size_t at = home(entry, hash);
+    while (entry.slots[at].first != nullptr &&
+           (entry.slots[at].hash != hash || entry.slots[at].first->name() != name))
+      at = (at + 1) & (entry.slots.size() - 1);
+    Slot& slot = entry.slots[at];
+    if (slot.first == nullptr) slot = Slot{hash, roots[i], 0, 0};
+    ++slot.count;
+    slotOf[i] = at;
+  }
+  std::size_t next = 0;
+  for (Slot& slot : entry.slots) {
+    slot.begin = next;
+    next += slot.count;
+    slot.count = 0;
+  }
+  entry.named.resize(roots.size());
+  for (std::size_t i = 0; i < roots.size(); ++i) {
+    Slot& slot = entry.slots[slotOf[i]];
+    entry.named[slot.begin + slot.count++] = roots[i];
   }
   ++builds_;
 }
 
+const SceneRootIndex::Slot* SceneRootIndex::probe(const SceneRoots& entry, std::size_t at, std::size_t hash,
+                                                  std::string_view name) {
+  for (;; at = (at + 1) & (entry.slots.size() - 1)) {
+    const Slot& slot = entry.slots[at];
+    if (slot.first == nullptr) return nullptr;
+    if (slot.hash == hash && slot.first->name() == name) return &slot;
+  }
+}
+
 GameObject* SceneRootIndex::findUnderRoots(std::string_view sceneName, std::string_view rootName,
                                            FunctionRef<GameObject*(GameObject& root)> match) {
-  checkSceneList();
-  const auto named = scenesByName_.find(sceneName);
-  if (named == scenesByName_.end()) return nullptr;
-  const std::span<Scene* const> loaded = world_.scenes().loadedScenes();
-
-  for (const std::size_t index : named->second) {
-    SceneRoots& entry = *scenes_[index];
-    if (index >= loaded.size() || loaded[index] != entry.scene || entry.scene->instanceId() != entry.sceneId) {
-      // The list changed without a notice (the scene manager was cleared): start over once.
-      dirty_ = true;
-      checkSceneList();
-      return findUnderRoots(sceneName, rootName, match);
-    }
-    if (!rootsCurrent(entry)) build(entry);
-
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      const auto candidates = entry.byName.find(rootName);
-      if (candidates == entry.byName.end()) break;
-      const Roots& roots = candidates->second;
-      GameObject* first = live(entry, roots.first, rootName);
-      const bool current = first != nullptr && std::all_of(roots.more.begin(), roots.more.end(), [&](const Root& r) {
-                             return live(entry, r, rootName) != nullptr;
-                           });
-      if (!current) {
-        build(entry); // a root was renamed or moved behind the table's back
-        continue;
-      }
-      if (GameObject* found = match(*first)) return found;
-      for (const Root& r : roots.more)
-        if (GameObject* found = match(*live(entry, r, rootName))) return found;
-      break;
-    }
+  const std::vector<std::size_t>* scenes = scenesNamed(sceneName);
+  if (scenes == nullptr) return nullptr;
+  const std::size_t hash = StringHash{}(rootName);
+  for (const std::size_t index : *scenes) {
+    const SceneRoots* entry = current(index);
+    if (entry == nullptr) return findUnderRoots(sceneName, rootName, match); // the list is rebuilt once
+    const Slot* slot = probe(*entry, home(*entry, hash), hash, rootName);
+    if (slot == nullptr) continue;
+    for (std::size_t i = 0; i < slot->count; ++i)
+      if (GameObject* found = match(*entry->named[slot->begin + i])) return found;
   }
   return nullptr;
 }
 
-GameObject* SceneRootIndex::live(const SceneRoots& entry, const Root& root, std::string_view name) {
-  const std::span<GameObject* const> roots = entry.scene->roots();
-  // Only a pointer read from the live list is followed; the id tells a new object at a freed address.
-  if (root.index >= roots.size() || roots[root.index] != root.object) return nullptr;
-  GameObject* object = roots[root.index];
-  if (object->instanceId() != root.id || object->name() != name) return nullptr;
-  return object;
-}
-
-void SceneRootIndex::refresh(std::string_view sceneName) {
-  dirty_ = true;
-  checkSceneList();
-  const auto named = scenesByName_.find(sceneName);
-  if (named == scenesByName_.end()) return;
-  for (const std::size_t index : named->second) build(*scenes_[index]);
+void SceneRootIndex::firstRoots(std::span<const RootQuery> queries, std::span<GameObject*> roots) {
+  // Each step runs over all the queries before the next begins and asks early for what the next one
+  // reads (the home slot, then the root itself), so the reads of scattered memory arrive together
+  // instead of one after the other.
+  struct Pending {
+    const SceneRoots* entry = nullptr; // the first loaded scene of the name; null: none
+    std::size_t hash = 0;
+  };
+  std::vector<Pending> pending(queries.size());
+  for (std::size_t q = 0; q < queries.size(); ++q) {
+    const std::vector<std::size_t>* scenes = scenesNamed(queries[q].sceneName);
+    if (scenes == nullptr) continue;
+    const SceneRoots* entry = current(scenes->front());
+    if (entry == nullptr) return firstRoots(queries, roots); // the scene list changed without a notice
+    pending[q] = Pending{entry, StringHash{}(queries[q].rootName)};
+    __builtin_prefetch(&entry->slots[home(*entry, pending[q].hash)]);
+  }
+  // The first slot of the hash; its name is checked once the root has arrived.
+  for (std::size_t q = 0; q < queries.size(); ++q) {
+    roots[q] = nullptr;
+    const Pending& p = pending[q];
+    if (p.entry == nullptr) continue;
+    const std::size_t mask = p.entry->slots.size() - 1;
+    for (std::size_t at = home(*p.entry, p.hash);; at = (at + 1) & mask) {
+      const Slot& slot = p.entry->slots[at];
+      if (slot.first == nullptr || slot.hash == p.hash) {
+        roots[q] = slot.first;
+        break;
+      }
+    }
+    if (roots[q] != nullptr) __builtin_prefetch(roots[q]);
+  }
+  for (std::size_t q = 0; q < queries.size(); ++q) {
+    if (pending[q].entry == nullptr) continue;
+    if (roots[q] != nullptr && roots[q]->name() == queries[q].rootName) continue;
+    // Not in the first scene of the name (later scenes of that name are rare), or two names that
+    // share a hash.
+    roots[q] = findUnderRoots(queries[q].sceneName, queries[q].rootName, [](GameObject& root) { return &root; });
+  }
 }
 
 } // namespace zoq::game

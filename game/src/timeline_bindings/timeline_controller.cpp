@@ -46,13 +46,6 @@ GameObject* boundGameObject(Object* bound) {
   return nullptr;
 }
 
-/// The player keeps its bindings by track name and looks each track up by name the first time it is
-/// asked; asking before a rename ties every binding to its track, so the rename doesn't drop it.
-void tieBindings(const TimelinePlayer& player, const std::vector<TrackOutput>& outputs) {
-  for (const TrackOutput& output : outputs)
-    if (output.track != nullptr) (void)player.getBinding(*output.track);
-}
-
 } // namespace
 
 // --- Pass-through properties --------------------------------------------------------------------
@@ -118,16 +111,42 @@ void TimelineController::ResolveBindings() {
   }
   std::sort(keyed.begin(), keyed.end());
 
-  for (const TrackOutput& output : asset->outputs()) {
-    if (player.getBinding(*output.track) != nullptr) continue; // never replaced, whatever it is
-    const std::size_t hash = hashOf(output.streamName);
-    auto it = std::lower_bound(keyed.begin(), keyed.end(), Keyed{hash, 0});
-    for (; it != keyed.end() && it->hash == hash; ++it) {
-      const TimelineTrackBinding& record = saved.bindings[it->index];
-      if (record.streamName != output.streamName) continue;
+  // The unbound outputs that have a record, with where their records start in `keyed`. Binding one
+  // output changes nothing another one sees, so they can all be picked before any is bound.
+  struct Unbound {
+    const TrackAsset* track;
+    std::size_t first;
+  };
+  std::vector<Unbound> unbound;
+  std::vector<const TimelineTrackBinding*> firstRecords;
+  asset->forEachOutput([&](const TrackAsset& track, const TypeInfo&) {
+    if (player.getBinding(track) != nullptr) return; // never replaced, whatever it is
+    const std::string& stream = track.name();
+    const std::size_t hash = hashOf(stream);
+    for (auto it = std::lower_bound(keyed.begin(), keyed.end(), Keyed{hash, 0}); it != keyed.end() && it->hash == hash;
+         ++it) {
+      if (saved.bindings[it->index].streamName != stream) continue;
+      unbound.push_back({&track, static_cast<std::size_t>(it - keyed.begin())});
+      firstRecords.push_back(&saved.bindings[it->index]);
+      return;
+    }
+  });
+
+  // The objects of the first records, all looked up together: one look-up after the other, each
+  // would wait on its own reads of the scenes.
+  std::vector<GameObject*> found(firstRecords.size());
+  TimelineTrackBinding::FindGameObjectsFromPaths(firstRecords, found);
+
+  for (std::size_t u = 0; u < unbound.size(); ++u) {
+    const std::string& stream = unbound[u].track->name();
+    const std::size_t hash = keyed[unbound[u].first].hash;
+    for (std::size_t k = unbound[u].first; k < keyed.size() && keyed[k].hash == hash; ++k) {
+      const TimelineTrackBinding& record = saved.bindings[keyed[k].index];
+      if (record.streamName != stream) continue;
+      GameObject* object = k == unbound[u].first ? found[u] : record.FindGameObjectFromPath();
       // A missing object throws out of the pass; the outputs after this one stay unbound.
-      if (Object* found = record.FindObject()) {
-        player.setBinding(*output.track, found);
+      if (Object* bound = record.FindObject(object)) {
+        player.setBinding(*unbound[u].track, bound);
         break;
       }
     }
@@ -142,7 +161,9 @@ void TimelineController::UpdateTrackNames() {
   TimelineData& saved = *data;
   const std::string timelineName = asset->name();
   const std::vector<TrackOutput> outputs = asset->outputs();
-  tieBindings(*pd, outputs);
+  // A copied or loaded player finds the track of a binding by its name the first time it looks: it
+  // must have looked before the names change.
+  pd->refreshBindingNames();
 
   // A name is kept once: a second track carrying the same name (a duplicated track) would share its
   // records and markers with the first and lose its own binding.
@@ -151,6 +172,8 @@ void TimelineController::UpdateTrackNames() {
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     if (isOwnTrackName(outputs[i].streamName, timelineName)) keep[i] = taken.insert(outputs[i].streamName).second;
   }
+  // Every new name is settled before any track is renamed, so a counter at its end renames nothing.
+  std::vector<std::pair<TrackAsset*, std::string>> renames;
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     if (keep[i]) continue;
     std::string name;
@@ -162,17 +185,19 @@ void TimelineController::UpdateTrackNames() {
       name = timelineName + std::string(kSeparator) + std::to_string(saved.counter);
       ++saved.counter;
     } while (taken.contains(name)); // a kept name may already hold a number above the counter
-    outputs[i].track->setName(name);
-    taken.insert(std::move(name));
+    taken.insert(name);
+    renames.emplace_back(outputs[i].track, std::move(name));
   }
+  for (auto& [track, name] : renames) track->setName(std::move(name));
+  pd->refreshBindingNames();
 }
 
 void TimelineController::ResetTrackNames() {
   TimelineAsset* asset = timeline("ResetTrackNames", true);
   if (asset == nullptr) return;
-  const std::vector<TrackOutput> outputs = asset->outputs();
-  tieBindings(*pd, outputs);
-  for (const TrackOutput& output : outputs) output.track->setName("NONE");
+  pd->refreshBindingNames(); // see UpdateTrackNames
+  asset->forEachOutput([](TrackAsset& track, const TypeInfo&) { track.setName("NONE"); });
+  pd->refreshBindingNames();
   data->counter = 0;
 }
 

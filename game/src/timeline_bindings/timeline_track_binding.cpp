@@ -9,6 +9,7 @@
 #include "zoq/game/timeline_bindings/scene_root_index.hpp"
 #include "zoq/game/timeline_bindings/transform_extension.hpp"
 
+#include <algorithm>
 #include <string_view>
 
 namespace zoq::game {
@@ -56,11 +57,11 @@ GameObject* findBelow(const Transform& node, std::string_view path) {
   return nullptr;
 }
 
-GameObject* findInScenes(const TimelineTrackBinding& record, SceneRootIndex& index) {
-  return index.findUnderRoots(record.sceneName, record.rootName, [&](GameObject& root) -> GameObject* {
-    if (record.rootName == record.objectName) return &root;
-    return findBelow(root.transform(), record.objectPath);
-  });
+/// Asks for every cache line of `object` ahead of its use.
+template <class T>
+void prefetchObject(const T* object) {
+  const char* bytes = reinterpret_cast<const char*>(object);
+  for (std::size_t offset = 0; offset < sizeof(T); offset += 64) __builtin_prefetch(bytes + offset);
 }
 
 } // namespace
@@ -68,12 +69,94 @@ GameObject* findInScenes(const TimelineTrackBinding& record, SceneRootIndex& ind
 GameObject* TimelineTrackBinding::FindGameObjectFromPath() const {
   World* world = World::currentOrNull();
   if (world == nullptr) return nullptr;
+  return SceneRootIndex::of(*world).findUnderRoots(sceneName, rootName, [&](GameObject& root) -> GameObject* {
+    if (rootName == objectName) return &root;
+    return findBelow(root.transform(), objectPath);
+  });
+}
+
+void TimelineTrackBinding::FindGameObjectsFromPaths(std::span<const TimelineTrackBinding* const> records,
+                                                    std::span<GameObject*> found) {
+  std::fill(found.begin(), found.end(), nullptr);
+  World* world = World::currentOrNull();
+  if (world == nullptr) return;
   SceneRootIndex& index = SceneRootIndex::of(*world);
-  if (GameObject* found = findInScenes(*this, index)) return found;
-  // Before calling it missing, make sure no root was renamed or reordered since the tables of the
-  // matching scenes were built.
-  index.refresh(sceneName);
-  return findInScenes(*this, index);
+
+  // The records go in groups. Within a group every record walks from its scene's first root of the
+  // name down its path, taking the first child of each name, one level at a time side by side with
+  // the others; each step runs over the group's walks and asks early for what the next step reads.
+  // The reads of objects spread over the scenes then arrive together, where one record after the
+  // other each read would wait for the one before it; and a group is small enough for what it asked
+  // for to still be in cache when it is read. A walk that ends without the object is done again by
+  // FindGameObjectFromPath, which also tries the later roots and children of the names.
+  constexpr std::size_t group = 16;
+  struct Walk {
+    std::size_t record;
+    GameObject* at;   // reached so far
+    std::size_t from; // where the rest of the path starts
+  };
+  std::vector<SceneRootIndex::RootQuery> queries;
+  std::vector<Walk> walks;
+  std::vector<std::size_t> again;
+  queries.reserve(group);
+  walks.reserve(group);
+  const auto firstChildren = [](const Walk& walk) {
+    constexpr std::size_t ahead = 8; // asked for ahead; the scan goes on past them when it has to
+    const std::span<Transform* const> children = walk.at->transform().children();
+    return children.first(std::min(children.size(), ahead));
+  };
+
+  for (std::size_t begin = 0; begin < records.size(); begin += group) {
+    const std::size_t end = std::min(records.size(), begin + group);
+    queries.clear();
+    for (std::size_t i = begin; i < end; ++i) queries.push_back({records[i]->sceneName, records[i]->rootName});
+    index.firstRoots(queries, found.subspan(begin, end - begin));
+
+    walks.clear();
+    for (std::size_t i = begin; i < end; ++i) {
+      GameObject* root = found[i];
+      if (root == nullptr) continue; // no root of the name in any scene of the name: nothing to find
+      if (records[i]->rootName == records[i]->objectName) continue;
+      found[i] = nullptr;
+      walks.push_back({i, root, 0});
+      prefetchObject(root);
+    }
+    while (!walks.empty()) {
+      for (const Walk& walk : walks) prefetchObject(&walk.at->transform());
+      for (const Walk& walk : walks) {
+        const std::span<Transform* const> children = walk.at->transform().children();
+        if (!children.empty()) __builtin_prefetch(children.data());
+      }
+      for (const Walk& walk : walks)
+        for (Transform* child : firstChildren(walk)) prefetchObject(child);
+      for (const Walk& walk : walks)
+        for (Transform* child : firstChildren(walk)) prefetchObject(&child->gameObject());
+
+      std::size_t kept = 0;
+      for (const Walk walk : walks) {
+        const std::string_view path = records[walk.record]->objectPath;
+        const std::size_t slash = path.find('/', walk.from);
+        const bool last = slash == std::string_view::npos;
+        const std::string_view name = path.substr(walk.from, last ? std::string_view::npos : slash - walk.from);
+        GameObject* next = nullptr;
+        for (Transform* child : walk.at->transform().children()) {
+          if (child->gameObject().name() == name) {
+            next = &child->gameObject();
+            break;
+          }
+        }
+        if (next == nullptr) {
+          again.push_back(walk.record);
+        } else if (last) {
+          found[walk.record] = next;
+        } else {
+          walks[kept++] = Walk{walk.record, next, slash + 1};
+        }
+      }
+      walks.resize(kept);
+    }
+  }
+  for (const std::size_t i : again) found[i] = records[i]->FindGameObjectFromPath();
 }
 
 const TypeInfo* TimelineTrackBinding::resolvedType() const {
@@ -84,9 +167,10 @@ const TypeInfo* TimelineTrackBinding::resolvedType() const {
   return resolvedType_;
 }
 
-Object* TimelineTrackBinding::FindObject() const {
+Object* TimelineTrackBinding::FindObject() const { return FindObject(FindGameObjectFromPath()); }
+
+Object* TimelineTrackBinding::FindObject(GameObject* object) const {
   const TypeInfo* resolved = resolvedType();
-  GameObject* object = FindGameObjectFromPath();
   if (object == nullptr) {
     throw Error("Can't find object at path " + rootName + "/" + objectPath + " in scene " + sceneName);
   }

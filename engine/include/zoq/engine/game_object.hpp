@@ -83,6 +83,8 @@ private:
   friend class World;
   friend class Transform;
   GameObject(World& world, std::string name);
+  /// A root's name is part of its scene's root version.
+  void renamed() override;
 
   World* world_;
   Scene* scene_ = nullptr;

@@ -28,7 +28,10 @@ public:
   static const TypeInfo& staticType();
 
   [[nodiscard]] const std::string& name() const { return name_; }
-  void setName(std::string name) { name_ = std::move(name); }
+  void setName(std::string name) {
+    name_ = std::move(name);
+    renamed();
+  }
 
   /// Process-unique id, stable for the object's life; never reused within a world.
   [[nodiscard]] std::int32_t instanceId() const { return instanceId_; }
@@ -48,6 +51,8 @@ public:
 
 protected:
   void markDestroying() { destroying_ = true; }
+  /// After every `setName`: lets an object tell whatever keeps it by name.
+  virtual void renamed() {}
   friend class World;
 
 private:

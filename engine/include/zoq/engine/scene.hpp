@@ -34,6 +34,10 @@ public:
   [[nodiscard]] bool isLoaded() const { return loaded_; }
   [[nodiscard]] std::span<GameObject* const> roots() const { return roots_; }
   [[nodiscard]] std::size_t rootCount() const { return roots_.size(); }
+  /// Changes with every change to the root list (a root added, removed or moved) and with every
+  /// rename of a root: something built from the roots and their names is current while this reads as
+  /// it did when it was built.
+  [[nodiscard]] std::uint64_t rootsVersion() const { return rootsVersion_; }
 
 private:
   friend class World;
@@ -41,10 +45,22 @@ private:
   friend class GameObject;
   friend class Transform;
 
+  void addRoot(GameObject* root) {
+    roots_.push_back(root);
+    ++rootsVersion_;
+  }
+  void removeRoot(const GameObject* root) {
+    std::erase(roots_, root);
+    ++rootsVersion_;
+  }
+  /// The roots were reordered in place, or one was renamed.
+  void rootsChanged() { ++rootsVersion_; }
+
   std::string path_;
   int buildIndex_;
   bool loaded_ = false;
   std::vector<GameObject*> roots_;
+  std::uint64_t rootsVersion_ = 0;
 };
 
 /// Progress of a scene load or unload, or of releasing unused assets.

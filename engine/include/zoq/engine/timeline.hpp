@@ -160,6 +160,14 @@ public:
   void validateContent(ReadContext& context) override;
   /// One output per track that has a binding type, in track order.
   [[nodiscard]] std::vector<TrackOutput> outputs() const;
+  /// The same outputs without building a list: `visit(track, targetType)` for each, in track order
+  /// (an output's stream name is its track's name).
+  template <class Visit>
+  void forEachOutput(Visit&& visit) const {
+    for (const auto& track : tracks)
+      if (track)
+        if (const TypeInfo* type = track->bindingType()) visit(*track, *type);
+  }
   [[nodiscard]] TrackAsset* findTrack(std::string_view name) const;
 };
 

@@ -2,17 +2,14 @@
 // Loaded scenes by name, and each loaded scene's root objects by name, so that a binding record
 // finds its root without scanning every root of every scene. One index per world.
 //
-// The scene list is rebuilt when a scene loads or unloads (and whenever the number of loaded scenes
-// differs from the one it was built from); a scene keeps its root table across other scenes' loads.
-// The engine sends no notice when a scene's roots change, so a root table checks, before it answers,
-// that the scene still has the root count and the first and last roots it was built from (any added
-// root is appended, so this catches creation, instantiation, destruction and re-parenting), and that
-// each root it offers still stands at the same place in the scene's root list (so a reordering that
-// matters is seen too) and still carries that name.
-// What those checks can't see is a root renamed to a wanted name while the scene's root list stays
-// as it was; `refresh` rebuilds the tables of a scene name, and the record look-up calls it before
-// it reports an object as missing. Only a renamed root standing before another root of that name
-// that also holds the path can then be passed over.
+// The scene list is rebuilt when a scene loads or unloads (and whenever the live list no longer
+// matches the one it was built from); a scene keeps its root table across other scenes' loads. A
+// root table is current while its scene's root version reads as it did when the table was built:
+// the engine changes that version with every root added, removed, moved or renamed, so one number
+// tells whether the table still holds, and a current table is trusted as it stands.
+//
+// A root table is a flat hash table of root names; each entry lists the roots of its name in root
+// order. The look-up of a root costs one probe of that table whatever the number of roots.
 
 #include "zoq/engine/function_ref.hpp"
 #include "zoq/engine/object.hpp"
@@ -21,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -47,8 +45,16 @@ public:
   /// `match` must not change the scenes or their roots.
   GameObject* findUnderRoots(std::string_view sceneName, std::string_view rootName,
                              FunctionRef<GameObject*(GameObject& root)> match);
-  /// Rebuilds the scene list, and the root tables of the loaded scenes named `sceneName`.
-  void refresh(std::string_view sceneName);
+
+  struct RootQuery {
+    std::string_view sceneName;
+    std::string_view rootName;
+  };
+  /// For every query, the first root `findUnderRoots` would offer (null when it would offer none).
+  /// The queries are looked up side by side, so that their reads of the tables overlap rather than
+  /// wait on one another.
+  void firstRoots(std::span<const RootQuery> queries, std::span<GameObject*> roots);
+
   /// How many root tables were built so far (tests and benchmarks read it).
   [[nodiscard]] std::size_t builds() const { return builds_; }
 
@@ -57,42 +63,41 @@ private:
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
   };
-  template <class V>
-  using NameMap = std::unordered_map<std::string, V, StringHash, std::equal_to<>>;
 
-  /// A root as the table saw it: where it stood in the scene's root list, and who it was.
-  struct Root {
-    std::size_t index = 0;
-    const GameObject* object = nullptr; // compared with the live root list before any use
-    std::int32_t id = 0;
-  };
-  /// The roots of one name, in root order; most names have one, kept inline.
-  struct Roots {
-    Root first;
-    std::vector<Root> more;
+  /// The roots of one name: `first`, and all of them (first included) at `named[begin, begin + count)`.
+  struct Slot {
+    std::size_t hash = 0;
+    GameObject* first = nullptr; // null: the slot is free
+    std::size_t begin = 0;
+    std::size_t count = 0;
   };
 
   struct SceneRoots {
     Scene* scene = nullptr;   // compared with the live scene list before any use
     std::int32_t sceneId = 0; // instance ids are never reused, addresses may be
     bool built = false;
-    std::size_t rootCount = 0;
-    const GameObject* first = nullptr;
-    std::int32_t firstId = 0;
-    const GameObject* last = nullptr;
-    std::int32_t lastId = 0;
-    NameMap<Roots> byName;
+    std::uint64_t version = 0;  // the scene's root version when the table was built
+    std::vector<Slot> slots;    // open addressing, linear probing; a power of two long
+    std::vector<GameObject*> named;
   };
 
   void checkSceneList();
-  [[nodiscard]] bool rootsCurrent(const SceneRoots& entry) const;
-  /// The live root `root` stands for, or null when the scene's roots moved since the table was built.
-  [[nodiscard]] static GameObject* live(const SceneRoots& entry, const Root& root, std::string_view name);
+  /// The scenes named `sceneName` (indexes into `scenes_`), with the scene list made current first.
+  [[nodiscard]] const std::vector<std::size_t>* scenesNamed(std::string_view sceneName);
+  /// The entry at `index`, its table made current; null when the scene list changed without a notice.
+  SceneRoots* current(std::size_t index);
   void build(SceneRoots& entry);
+  /// Where the probe for `hash` starts.
+  [[nodiscard]] static std::size_t home(const SceneRoots& entry, std::size_t hash) {
+    return hash & (entry.slots.size() - 1);
+  }
+  /// The slot listing the roots named `name`, probing from `at`; null when none is named so.
+  [[nodiscard]] static const Slot* probe(const SceneRoots& entry, std::size_t at, std::size_t hash,
+                                         std::string_view name);
 
   World& world_;
   std::vector<std::unique_ptr<SceneRoots>> scenes_; // in the scene manager's order
-  NameMap<std::vector<std::size_t>> scenesByName_;  // indexes into scenes_
+  std::unordered_map<std::string, std::vector<std::size_t>, StringHash, std::equal_to<>> scenesByName_;
   bool dirty_ = true;
   int loadedSubscription_ = 0;
   int unloadedSubscription_ = 0;

@@ -8,6 +8,7 @@
 #include "zoq/engine/timeline.hpp"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace zoq {
@@ -49,11 +50,19 @@ struct TimelineTrackBinding {
   /// name; when several children at one level share the name, the first one under which the rest of
   /// the path exists is taken (the same rule as for roots and scenes). Names compare exactly.
   [[nodiscard]] GameObject* FindGameObjectFromPath() const;
+  /// `FindGameObjectFromPath()` of every record, into `found` (as long as `records`), looked up side
+  /// by side: the cost of many look-ups is then bound by how many objects they read, not by how long
+  /// each read waits.
+  static void FindGameObjectsFromPaths(std::span<const TimelineTrackBinding* const> records,
+                                       std::span<GameObject*> found);
   /// The bound thing: the object itself for the game object type, else its first component of
   /// `type`, or null when it has none. A type name that no longer names a type finds nothing either
   /// (with a warning). Throws Error "Can't find object at path {root}/{path} in scene {scene}" when
   /// the object itself is not there.
   [[nodiscard]] Object* FindObject() const;
+  /// `FindObject()` with the object already looked up: `object` is what `FindGameObjectFromPath()`
+  /// answers (null throws, as there).
+  [[nodiscard]] Object* FindObject(GameObject* object) const;
 
 private:
   /// `type` resolved, kept while `type` stays the same (types are registered for the whole process).
