@@ -2,11 +2,23 @@
 // Beside it, in the same run:
 //   - BM_BindKnownObjectsBaseline: binding the same 1,000 tracks to objects already known, i.e. the
 //     timeline player's own share of the pass;
-//   - BM_FindRecordedObjects: the records' object look-ups alone;
+//   - BM_FindRecordedObjects: the records' object look-ups alone, one after the other;
+//   - BM_FindRecordedObjectsTogether: the same look-ups side by side, as the pass makes them;
 //   - BM_ScanRecordedObjectsBaseline: the same look-ups by walking every root of the scenes.
 // The pass should take at most 0.5 ms and not grow with the number of objects in the scenes:
 // compare the 500 and 5,000 objects-per-scene runs, in both scene shapes (trees of ten objects
 // under each root, and flat scenes where every object is a root).
+//
+// Before each pass the player's tracks are unbound in one of two ways (new_player): every track's
+// bound object gone, the player keeping its entries (as after the scenes holding them were
+// unloaded), or a new player with no binding at all (as one just loaded). With cold:1 the pass then
+// starts with nothing it reads in cache (a buffer larger than the last-level cache is written
+// first), as in the game after scene loads and some frames: there the cost is set by how many
+// scattered objects the pass reads. The baselines are measured under the same conditions.
+//
+// Each Stage is tens of megabytes of small objects; a Stage made after others were freed lands on
+// a fragmented heap, its objects scattered more widely, and reads slower. Compare figures from one
+// benchmark per process (--benchmark_filter) when they must be exact.
 #include "zoq/engine/engine.hpp"
 #include "zoq/game/game.hpp"
 #include "zoq/game/timeline_bindings/timeline_controller.hpp"
@@ -41,6 +53,14 @@ constexpr int kScenes = 20;
 constexpr int kRecords = 1000;
 
 enum Shape : int { Trees = 0, Flat = 1 };
+
+/// Writes over a buffer well beyond the last-level cache, so that what runs next finds none of its
+/// data in cache.
+void evictCaches() {
+  static std::vector<std::uint8_t> buffer(std::size_t{64} << 20);
+  for (std::size_t i = 0; i < buffer.size(); i += 64) buffer[i] = static_cast<std::uint8_t>(buffer[i] + 1);
+  benchmark::ClobberMemory();
+}
 
 /// 20 scenes of `objects` objects each, a timeline of 1,000 tracks and one record per track, each
 /// pointing at a lamp picked at random among all the scenes' leaves.
@@ -129,8 +149,41 @@ struct Stage {
     }
   }
 
-  void unbindAll() {
-    for (const TrackOutput& output : outputs) player->clearBinding(*output.track);
+  /// Every track's bound object gone, as when the scenes holding them were unloaded: the player
+  /// keeps an entry per track, each now reading as unbound. (Clearing the entries one at a time costs
+  /// some twenty milliseconds, enough for the caches to lose what the pass reads, so the pass would
+  /// be measured cold, and by how long the reset took.)
+  void loseBindings() {
+    for (const TrackOutput& output : outputs) player->setBinding(*output.track, nullptr);
+  }
+  /// A new player of the timeline in place of the old one, with no binding at all, as one just
+  /// loaded from a scene whose tracks are all bound through records.
+  void newPlayer() {
+    GameObject& director = player->gameObject();
+    TimelineAsset* asset = player->playableAsset.get();
+    world->destroyImmediate(player);
+    player = director.addComponent<TimelinePlayer>();
+    player->playOnAwake = false;
+    player->playableAsset = asset;
+    controller->pd = player;
+  }
+  /// Before a timed pass: the bindings reset as `state` asks, then the caches emptied if it asks so.
+  void reset(const benchmark::State& state) {
+    if (state.range(2) != 0) {
+      newPlayer();
+    } else {
+      loseBindings();
+    }
+    if (state.range(3) != 0) evictCaches();
+  }
+
+  void check(benchmark::State& state) const {
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+      if (player->getBinding(*outputs[i].track) != targets[i]) {
+        state.SkipWithError("a track was bound to the wrong object");
+        return;
+      }
+    }
   }
 };
 
@@ -138,16 +191,11 @@ void BM_ResolveBindings(benchmark::State& state) {
   Stage stage(static_cast<int>(state.range(0)), static_cast<Shape>(state.range(1)));
   for (auto _ : state) {
     state.PauseTiming();
-    stage.unbindAll();
+    stage.reset(state);
     state.ResumeTiming();
     stage.controller->ResolveBindings();
   }
-  for (std::size_t i = 0; i < stage.outputs.size(); ++i) {
-    if (stage.player->getBinding(*stage.outputs[i].track) != stage.targets[i]) {
-      state.SkipWithError("a track was bound to the wrong object");
-      break;
-    }
-  }
+  stage.check(state);
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
@@ -155,13 +203,14 @@ void BM_BindKnownObjectsBaseline(benchmark::State& state) {
   Stage stage(static_cast<int>(state.range(0)), static_cast<Shape>(state.range(1)));
   for (auto _ : state) {
     state.PauseTiming();
-    stage.unbindAll();
+    stage.reset(state);
     state.ResumeTiming();
     for (std::size_t i = 0; i < stage.outputs.size(); ++i) {
       const TrackAsset& track = *stage.outputs[i].track;
       if (stage.player->getBinding(track) == nullptr) stage.player->setBinding(track, stage.targets[i]);
     }
   }
+  stage.check(state);
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
@@ -171,6 +220,31 @@ void BM_FindRecordedObjects(benchmark::State& state) {
   const TimelineData& data = *stage.controller->data;
   for (auto _ : state) {
     for (const TimelineTrackBinding& record : data.bindings) benchmark::DoNotOptimize(record.FindObject());
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+/// The same look-ups made together, as ResolveBindings makes them (after emptying the caches, when
+/// the third argument asks so).
+void BM_FindRecordedObjectsTogether(benchmark::State& state) {
+  Stage stage(static_cast<int>(state.range(0)), static_cast<Shape>(state.range(1)));
+  std::vector<const TimelineTrackBinding*> records;
+  for (const TimelineTrackBinding& record : stage.controller->data->bindings) records.push_back(&record);
+  std::vector<GameObject*> found(records.size());
+  for (auto _ : state) {
+    if (state.range(2) != 0) {
+      state.PauseTiming();
+      evictCaches();
+      state.ResumeTiming();
+    }
+    TimelineTrackBinding::FindGameObjectsFromPaths(records, found);
+    benchmark::DoNotOptimize(found.data());
+  }
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (found[i] != &static_cast<Component*>(stage.targets[i])->gameObject()) {
+      state.SkipWithError("a record found the wrong object");
+      break;
+    }
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
@@ -204,9 +278,28 @@ void shapes(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK(BM_BindKnownObjectsBaseline)->Apply(shapes);
+/// The shapes, each with the player's bindings lost or a new player, with warm or emptied caches.
+void passes(benchmark::internal::Benchmark* b) {
+  for (const int cold : {0, 1})
+    for (const int newPlayer : {0, 1})
+      for (const int shape : {Trees, Flat})
+        for (const int objects : {500, 5000}) b->Args({objects, shape, newPlayer, cold});
+  b->ArgNames({"objects_per_scene", "flat", "new_player", "cold"});
+  b->Unit(benchmark::kMicrosecond);
+}
+
+void shapesWarmAndCold(benchmark::internal::Benchmark* b) {
+  for (const int cold : {0, 1})
+    for (const int shape : {Trees, Flat})
+      for (const int objects : {500, 5000}) b->Args({objects, shape, cold});
+  b->ArgNames({"objects_per_scene", "flat", "cold"});
+  b->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_BindKnownObjectsBaseline)->Apply(passes);
 BENCHMARK(BM_ScanRecordedObjectsBaseline)->Apply(shapes);
 BENCHMARK(BM_FindRecordedObjects)->Apply(shapes);
-BENCHMARK(BM_ResolveBindings)->Apply(shapes);
+BENCHMARK(BM_FindRecordedObjectsTogether)->Apply(shapesWarmAndCold);
+BENCHMARK(BM_ResolveBindings)->Apply(passes);
 
 } // namespace

@@ -573,13 +573,60 @@ void TimelinePlayer::fireMarkers(double from, double to, bool includeFrom) {
 }
 
 
+void TimelinePlayer::TrackIndex::clear() {
+  std::fill(entries_.begin(), entries_.end(), Entry{});
+  size_ = 0;
+}
+
+std::size_t TimelinePlayer::TrackIndex::home(const TrackAsset* track) const {
+  // Fibonacci hashing of the address: its low bits are alignment and say nothing.
+  const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(track));
+  return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & (entries_.size() - 1);
+}
+
+std::size_t TimelinePlayer::TrackIndex::find(const TrackAsset* track) const {
+  if (entries_.empty()) return none;
+  const std::size_t mask = entries_.size() - 1;
+  for (std::size_t at = home(track);; at = (at + 1) & mask) {
+    const Entry& entry = entries_[at];
+    if (entry.track == track) return entry.position;
+    if (entry.track == nullptr) return none;
+  }
+}
+
+void TimelinePlayer::TrackIndex::insert(const TrackAsset* track, std::size_t position) {
+  if ((size_ + 1) * 2 > entries_.size()) grow();
+  const std::size_t mask = entries_.size() - 1;
+  for (std::size_t at = home(track);; at = (at + 1) & mask) {
+    Entry& entry = entries_[at];
+    if (entry.track == track) return;
+    if (entry.track == nullptr) {
+      entry = Entry{track, position};
+      ++size_;
+      return;
+    }
+  }
+}
+
+void TimelinePlayer::TrackIndex::grow() {
+  std::vector<Entry> old = std::move(entries_);
+  entries_.assign(std::max<std::size_t>(16, old.size() * 2), Entry{});
+  size_ = 0;
+  for (const Entry& entry : old)
+    if (entry.track != nullptr) insert(entry.track, entry.position);
+}
+
 void TimelinePlayer::refreshBindingIndex() const {
   const TimelineAsset* asset = playableAsset.get();
   const std::int32_t assetId = asset != nullptr ? asset->instanceId() : 0;
   if (assetId == indexedAsset_ && bindings_.size() == indexedCount_) return;
   bindingIndex_.clear();
+  // Tracks by name only when some entry still has to find its track (a new player has none).
+  const bool resolving = std::any_of(bindings_.begin(), bindings_.end(), [&](const TrackBinding& b) {
+    return b.resolvedIn != assetId || b.resolved == nullptr;
+  });
   std::unordered_map<std::string_view, const TrackAsset*> byName;
-  if (asset != nullptr) {
+  if (asset != nullptr && resolving) {
     byName.reserve(asset->tracks.size());
     for (const auto& t : asset->tracks)
       if (t) byName.emplace(t->name(), t.get()); // the first track of a name wins, as findTrack
@@ -591,7 +638,7 @@ void TimelinePlayer::refreshBindingIndex() const {
       auto it = byName.find(b.track);
       b.resolved = it != byName.end() ? it->second : nullptr;
     }
-    if (b.resolved != nullptr) bindingIndex_.emplace(b.resolved, i); // the first entry wins
+    if (b.resolved != nullptr) bindingIndex_.insert(b.resolved, i); // the first entry wins
   }
   indexedAsset_ = assetId;
   indexedCount_ = bindings_.size();
@@ -599,8 +646,8 @@ void TimelinePlayer::refreshBindingIndex() const {
 
 const TrackBinding* TimelinePlayer::findBinding(const TrackAsset& track) const {
   refreshBindingIndex();
-  auto it = bindingIndex_.find(&track);
-  return it != bindingIndex_.end() ? &bindings_[it->second] : nullptr;
+  const std::size_t at = bindingIndex_.find(&track);
+  return at != TrackIndex::none ? &bindings_[at] : nullptr;
 }
 
 Object* TimelinePlayer::getBinding(const TrackAsset& track) const {
@@ -615,20 +662,21 @@ void TimelinePlayer::setBinding(const TrackAsset& track, Object* value) {
   }
   const TimelineAsset* asset = playableAsset.get();
   const std::int32_t assetId = asset != nullptr ? asset->instanceId() : 0;
+  // A player that binds one track usually binds most of them.
+  if (bindings_.empty() && asset != nullptr) bindings_.reserve(asset->tracks.size());
   bindings_.push_back(TrackBinding{track.name(), Handle<Object>(value), &track, assetId});
-  bindingIndex_.emplace(&track, bindings_.size() - 1);
+  bindingIndex_.insert(&track, bindings_.size() - 1);
   indexedCount_ = bindings_.size();
 }
 
 void TimelinePlayer::clearBinding(const TrackAsset& track) {
   refreshBindingIndex();
-  auto it = bindingIndex_.find(&track);
-  if (it == bindingIndex_.end()) return;
+  if (bindingIndex_.find(&track) == TrackIndex::none) return;
   // Entries after the first one of this track shift down; later duplicates of it go too.
   std::erase_if(bindings_, [&](const TrackBinding& b) { return b.resolved == &track; });
   bindingIndex_.clear();
   for (std::size_t i = 0; i < bindings_.size(); ++i)
-    if (bindings_[i].resolved != nullptr) bindingIndex_.emplace(bindings_[i].resolved, i);
+    if (bindings_[i].resolved != nullptr) bindingIndex_.insert(bindings_[i].resolved, i);
   indexedCount_ = bindings_.size();
 }
 

@@ -754,6 +754,31 @@ TEST_F(Timeline, BindingsAreKeptPerTrack) {
   EXPECT_EQ(mixerOf(player, 1)->lastBinding, nullptr);
 }
 
+TEST_F(Timeline, ManyBindingsStayWithTheirTracksThroughGrowthAndClears) {
+  TimelineAsset& asset = makeTimeline(1.0);
+  std::vector<ValueTrack*> tracks;
+  for (int i = 0; i < 300; ++i) tracks.push_back(&addTrack(asset, "TL###" + std::to_string(i), {}));
+  GameObject* director = world().createGameObject("Director", &testScene());
+  auto& player = *director->addComponent<TimelinePlayer>();
+  player.playableAsset = &asset;
+  std::vector<ValueTarget*> targets;
+  for (int i = 0; i < 300; ++i) {
+    targets.push_back(world().createGameObject("T" + std::to_string(i), &testScene())->addComponent<ValueTarget>());
+    player.setBinding(*tracks[static_cast<std::size_t>(i)], targets.back());
+  }
+  for (std::size_t i = 0; i < tracks.size(); i += 3) player.clearBinding(*tracks[i]);
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(player.getBinding(*tracks[i]), i % 3 == 0 ? nullptr : targets[i]);
+  }
+  EXPECT_EQ(player.bindings().size(), 200u);
+  // Rebound after the clears: each track still has one entry.
+  for (std::size_t i = 0; i < tracks.size(); i += 3) player.setBinding(*tracks[i], targets[0]);
+  EXPECT_EQ(player.bindings().size(), 300u);
+  EXPECT_EQ(player.getBinding(*tracks[297]), targets[0]);
+  EXPECT_EQ(player.getBinding(*tracks[298]), targets[298]);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Timeline files and scene files.
 

@@ -6,6 +6,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,41 @@ TEST_F(ControllerTest, AMissingObjectEndsThePassAndLeavesTheRestUnbound) {
   EXPECT_EQ(bound(2), nullptr);
 }
 
+TEST_F(ControllerTest, ManyOutputsAreBoundInOrderUpToAMissingObject) {
+  // Enough outputs for the look-ups to run in several groups, with the missing object in a later one.
+  constexpr int tracks = 40;
+  constexpr int missing = 27;
+  constexpr int alreadyBound = 5;
+  makeDirector();
+  Scene& set = scene("Set");
+  std::vector<Lamp*> lamps;
+  for (int i = 0; i < tracks; ++i) {
+    const std::string n = std::to_string(i);
+    addTrack<LampTrack>(tl_, "TL###" + n);
+    // Now and then an earlier root, or an earlier child, of the name without the rest of the path,
+    // so that a look-up has to go on past the first one.
+    if (i % 3 == 0) chain(set, "Set" + n + "/Decoy");
+    GameObject* top = root(set, "Set" + n);
+    if (i % 4 == 0) child(child(top, "Rig"), "Decoy");
+    lamps.push_back(child(child(top, "Rig"), "Lamp" + n)->addComponent<Lamp>());
+    const std::string name = i == missing ? "Gone" : "Lamp" + n;
+    data().bindings.push_back(rec("TL###" + n, &tl_, "Set", "Set" + n, "Rig/" + name, name, kLamp));
+  }
+  Lamp* own = lamp(main_, "OwnLamp");
+  player().setBinding(track(alreadyBound), own);
+
+  EXPECT_THROW(controller_->ResolveBindings(), Error);
+  for (int i = 0; i < tracks; ++i) {
+    SCOPED_TRACE(i);
+    const std::size_t t = static_cast<std::size_t>(i);
+    if (i == alreadyBound) {
+      EXPECT_EQ(bound(t), own);
+    } else {
+      EXPECT_EQ(bound(t), i < missing ? lamps[t] : nullptr);
+    }
+  }
+}
+
 TEST_F(ControllerTest, AfterResettingTheNamesNoRecordMatchesUntilTheTracksAreNamedAgain) {
   addTrack<LampTrack>(tl_, "Key");
   addTrack<LampTrack>(tl_, "Fill");
@@ -287,6 +324,37 @@ TEST_F(ControllerTest, ResettingNamesTouchesOnlyTracksWithAnOutput) {
   controller_->ResetTrackNames();
   EXPECT_EQ(trackNames(tl_), (std::vector<std::string>{"NONE", "Group", "NONE"}));
   EXPECT_EQ(controller_->Counter(), 0);
+}
+
+TEST_F(ControllerTest, RenamedTracksAreSavedUnderTheirNewNamesInThePlayer) {
+  addTrack<LampTrack>(tl_, "NONE");
+  addTrack<LampTrack>(tl_, "TL###4");
+  makeDirector();
+  Lamp* key = lamp(scene("Set"), "Key");
+  player().setBinding(track(0), key);
+  player().setBinding(track(1), key);
+  const auto bindingNames = [&] {
+    std::vector<std::string> names;
+    for (const TrackBinding& b : player().bindings()) names.push_back(b.track);
+    return names;
+  };
+
+  controller_->UpdateTrackNames();
+  EXPECT_EQ(trackNames(tl_), (std::vector<std::string>{"TL###0", "TL###4"}));
+  EXPECT_EQ(bindingNames(), (std::vector<std::string>{"TL###0", "TL###4"}));
+  controller_->ResetTrackNames();
+  EXPECT_EQ(bindingNames(), (std::vector<std::string>{"NONE", "NONE"}));
+  EXPECT_EQ(bound(0), key);
+  EXPECT_EQ(bound(1), key);
+}
+
+TEST_F(ControllerTest, ACounterAtItsEndRenamesNothing) {
+  addTrack<LampTrack>(tl_, "NONE");
+  addTrack<LampTrack>(tl_, "NONE");
+  makeDirector();
+  controller_->SetCounter(std::numeric_limits<std::int32_t>::max() - 1);
+  EXPECT_THROW(controller_->UpdateTrackNames(), Error);
+  EXPECT_EQ(trackNames(tl_), (std::vector<std::string>{"NONE", "NONE"}));
 }
 
 TEST_F(ControllerTest, RenamingTracksKeepsTheBindingsOfACopiedPlayer) {

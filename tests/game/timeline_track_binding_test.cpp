@@ -201,6 +201,41 @@ TEST_F(PathLookupTest, FindsTheRecordedThingAmongTheLoadedScenes) {
   }
 }
 
+TEST_F(PathLookupTest, LookingUpManyRecordsTogetherFindsWhatEachFindsAlone) {
+  const std::vector<TimelineTrackBinding> kinds = {
+      record("A", "Shelf", "", "Shelf", kObject),         // a root
+      record("A", "Stage", "Room/Lamp", "Lamp", kLamp),   // a path
+      record("A", "Stage", "Nowhere", "Stage", kObject),  // named like its root
+      record("A", "Stage", "Room/Desk", "Desk", kObject), // in the second root of the name
+      record("A", "Shelf", "Box/Top", "Top", kObject),    // under the second child of the name
+      record("A", "Shelf", "Box", "Box", kObject),        // the first child of the name
+      record("B", "Hall", "Door", "Door", kObject),       // in the second scene of the name
+      record("B", "Gate", "", "Gate", kObject),           // in the first scene of the name
+      record("C", "Stage", "Room/Lamp", "Lamp", kLamp),   // a scene not loaded
+      record("A", "Stage", "Room/Chair", "Chair", kLamp), // a path not there
+      record("A", "Attic", "", "Attic", kObject),         // a root not there
+      record("A", "Stage", "Lamp", "Lamp", kLamp),        // a missing level
+  };
+  // Several groups' worth, in an order that mixes the kinds.
+  std::vector<TimelineTrackBinding> many;
+  for (std::size_t i = 0; i < 5 * kinds.size(); ++i) many.push_back(kinds[(i * 7) % kinds.size()]);
+  std::vector<const TimelineTrackBinding*> records;
+  for (const TimelineTrackBinding& r : many) records.push_back(&r);
+
+  std::vector<GameObject*> found(records.size(), nullptr);
+  TimelineTrackBinding::FindGameObjectsFromPaths(records, found);
+  int missing = 0;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(found[i], records[i]->FindGameObjectFromPath());
+    missing += found[i] == nullptr ? 1 : 0;
+  }
+  EXPECT_EQ(missing, 4 * 5);
+
+  std::vector<GameObject*> tooFew(records.size() - 1);
+  EXPECT_THROW(TimelineTrackBinding::FindGameObjectsFromPaths(records, tooFew), Error);
+}
+
 TEST_F(PathLookupTest, AStoredTypeThatNoLongerExistsFindsNothingWithAWarning) {
   clearLog();
   EXPECT_EQ(outcome(record("A", "Stage", "Room/Lamp", "Lamp", "zoq::game::RetiredLamp"), labels_), "none");
@@ -301,6 +336,9 @@ INSTANTIATE_TEST_SUITE_P(
         Freshness{"a middle root renamed to the wanted name",
                   [](World&, Scene& s) { RootTableFreshnessTest::firstRoot(s, "Wings")->setName("Late"); },
                   record("Set", "Late", "Rope", "Rope", kObject), "/Late/Rope"},
+        Freshness{"a root renamed to the wanted name in front of the root of that name",
+                  [](World&, Scene& s) { RootTableFreshnessTest::firstRoot(s, "Door")->setName("Stage"); },
+                  record("Set", "Stage", "", "Stage", kObject), "/Stage"},
         Freshness{"a middle root renamed away",
                   [](World&, Scene& s) { RootTableFreshnessTest::firstRoot(s, "Wings")->setName("Gone"); },
                   record("Set", "Wings", "Rope", "Rope", kObject), "none"},

@@ -4,6 +4,7 @@
 #include "zoq/engine/scene.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 namespace zoq::game {
@@ -79,8 +80,7 @@ void SceneRootIndex::build(SceneRoots& entry) {
     const std::string& name = roots[i]->name();
     const std::size_t hash = hashOf(name);
     std::size_t at = home(entry, hash);
-    while (entry.slots[at].first != nullptr &&
-           (entry.slots[at].hash != hash || entry.slots[at].first->name() != name))
+    while (entry.slots[at].first != nullptr && (entry.slots[at].hash != hash || entry.slots[at].first->name() != name))
       at = (at + 1) & (entry.slots.size() - 1);
     Slot& slot = entry.slots[at];
     if (slot.first == nullptr) slot = Slot{hash, roots[i], 0, 0};
@@ -127,43 +127,51 @@ GameObject* SceneRootIndex::findUnderRoots(std::string_view sceneName, std::stri
 }
 
 void SceneRootIndex::firstRoots(std::span<const RootQuery> queries, std::span<GameObject*> roots) {
-  // Each step runs over all the queries before the next begins and asks early for what the next one
-  // reads (the home slot, then the root itself), so the reads of scattered memory arrive together
-  // instead of one after the other.
+  // A few queries at a time, each step over all of them before the next begins, asking early for
+  // what the next step reads (the home slot, then the root itself): the reads of scattered memory
+  // then arrive together instead of one after the other.
+  constexpr std::size_t group = 16;
   struct Pending {
     const SceneRoots* entry = nullptr; // the first loaded scene of the name; null: none
     std::size_t hash = 0;
   };
-  std::vector<Pending> pending(queries.size());
-  for (std::size_t q = 0; q < queries.size(); ++q) {
-    const std::vector<std::size_t>* scenes = scenesNamed(queries[q].sceneName);
-    if (scenes == nullptr) continue;
-    const SceneRoots* entry = current(scenes->front());
-    if (entry == nullptr) return firstRoots(queries, roots); // the scene list changed without a notice
-    pending[q] = Pending{entry, StringHash{}(queries[q].rootName)};
-    __builtin_prefetch(&entry->slots[home(*entry, pending[q].hash)]);
-  }
-  // The first slot of the hash; its name is checked once the root has arrived.
-  for (std::size_t q = 0; q < queries.size(); ++q) {
-    roots[q] = nullptr;
-    const Pending& p = pending[q];
-    if (p.entry == nullptr) continue;
-    const std::size_t mask = p.entry->slots.size() - 1;
-    for (std::size_t at = home(*p.entry, p.hash);; at = (at + 1) & mask) {
-      const Slot& slot = p.entry->slots[at];
-      if (slot.first == nullptr || slot.hash == p.hash) {
-        roots[q] = slot.first;
-        break;
-      }
+  std::array<Pending, group> pending;
+  for (std::size_t begin = 0; begin < queries.size(); begin += group) {
+    const std::size_t count = std::min(group, queries.size() - begin);
+    for (std::size_t i = 0; i < count; ++i) {
+      const RootQuery& query = queries[begin + i];
+      pending[i] = Pending{};
+      const std::vector<std::size_t>* scenes = scenesNamed(query.sceneName);
+      if (scenes == nullptr) continue;
+      const SceneRoots* entry = current(scenes->front());
+      if (entry == nullptr) return firstRoots(queries, roots); // the scene list changed without a notice
+      pending[i] = Pending{entry, StringHash{}(query.rootName)};
+      __builtin_prefetch(&entry->slots[home(*entry, pending[i].hash)]);
     }
-    if (roots[q] != nullptr) __builtin_prefetch(roots[q]);
-  }
-  for (std::size_t q = 0; q < queries.size(); ++q) {
-    if (pending[q].entry == nullptr) continue;
-    if (roots[q] != nullptr && roots[q]->name() == queries[q].rootName) continue;
-    // Not in the first scene of the name (later scenes of that name are rare), or two names that
-    // share a hash.
-    roots[q] = findUnderRoots(queries[q].sceneName, queries[q].rootName, [](GameObject& root) { return &root; });
+    // The first slot of the hash; its name is checked once the root has arrived.
+    for (std::size_t i = 0; i < count; ++i) {
+      GameObject*& root = roots[begin + i];
+      root = nullptr;
+      const Pending& p = pending[i];
+      if (p.entry == nullptr) continue;
+      const std::size_t mask = p.entry->slots.size() - 1;
+      for (std::size_t at = home(*p.entry, p.hash);; at = (at + 1) & mask) {
+        const Slot& slot = p.entry->slots[at];
+        if (slot.first == nullptr || slot.hash == p.hash) {
+          root = slot.first;
+          break;
+        }
+      }
+      if (root != nullptr) __builtin_prefetch(root);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      const RootQuery& query = queries[begin + i];
+      GameObject*& root = roots[begin + i];
+      if (pending[i].entry == nullptr || (root != nullptr && root->name() == query.rootName)) continue;
+      // Not in the first scene of the name (later scenes of that name are rare), or two names that
+      // share a hash.
+      root = findUnderRoots(query.sceneName, query.rootName, [](GameObject& r) { return &r; });
+    }
   }
 }
 

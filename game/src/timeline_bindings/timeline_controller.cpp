@@ -7,7 +7,10 @@
 #include "zoq/engine/world.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <limits>
+#include <span>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -38,6 +41,65 @@ bool isOwnTrackName(std::string_view name, std::string_view timelineName) {
   if (name.find(kSeparator, at + kSeparator.size()) != std::string_view::npos) return false;
   return name.substr(0, at) == timelineName;
 }
+
+/// One timeline's records by stream name, each name's records in list order. A flat table of the
+/// stream names' hashes, each slot holding the first record of its hash, and a link from every
+/// record to the next one of its hash: built in one pass over the records, then one probe per
+/// output, with a single allocation for each of the two arrays.
+class RecordsByStream {
+public:
+  static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+
+  RecordsByStream(const std::vector<TimelineTrackBinding>& records, const TimelineAsset& timeline)
+      : records_(records), slots_(std::bit_ceil(records.size() * 2 + 1)), next_(records.size(), none) {
+    const std::string& timelineName = timeline.name();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const TimelineAsset* recorded = records[i].playableAsset.get();
+      if (recorded == nullptr || (recorded != &timeline && recorded->name() != timelineName)) continue;
+      const std::size_t hash = hashOf(records[i].streamName);
+      Slot& slot = slots_[find(hash)];
+      if (slot.first == none) {
+        slot = Slot{hash, i, i};
+      } else {
+        next_[slot.last] = i;
+        slot.last = i;
+      }
+    }
+  }
+
+  /// The first record named `stream`, or `none`.
+  [[nodiscard]] std::size_t first(std::string_view stream) const {
+    return named(slots_[find(hashOf(stream))].first, stream);
+  }
+  /// The next record named `stream` after the record `after`, or `none`.
+  [[nodiscard]] std::size_t next(std::size_t after, std::string_view stream) const {
+    return named(next_[after], stream);
+  }
+
+private:
+  struct Slot {
+    std::size_t hash = 0;
+    std::size_t first = none; // none: the slot is free
+    std::size_t last = none;
+  };
+  static std::size_t hashOf(std::string_view text) { return std::hash<std::string_view>{}(text); }
+  /// The slot of `hash`, or the free slot where it would go.
+  [[nodiscard]] std::size_t find(std::size_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash & mask;
+    while (slots_[at].first != none && slots_[at].hash != hash) at = (at + 1) & mask;
+    return at;
+  }
+  /// `at` or the first record after it along its chain whose stream name is `stream`.
+  [[nodiscard]] std::size_t named(std::size_t at, std::string_view stream) const {
+    while (at != none && records_[at].streamName != stream) at = next_[at];
+    return at;
+  }
+
+  const std::vector<TimelineTrackBinding>& records_;
+  std::vector<Slot> slots_;
+  std::vector<std::size_t> next_;
+};
 
 /// The scene object a binding points at: the object itself, or the object a component sits on.
 GameObject* boundGameObject(Object* bound) {
@@ -92,62 +154,55 @@ void TimelineController::ResolveBindings() {
   if (asset == nullptr) return;
   TimelinePlayer& player = *pd;
   const TimelineData& saved = *data;
-  const std::string& timelineName = asset->name();
+  const RecordsByStream records(saved.bindings, *asset);
 
-  // This timeline's records ordered by the hash of their stream name, then by list order, so that
-  // an output looks at its own records only, in list order.
-  struct Keyed {
-    std::size_t hash;
-    std::size_t index;
-    auto operator<=>(const Keyed&) const = default;
-  };
-  const std::hash<std::string_view> hashOf;
-  std::vector<Keyed> keyed;
-  keyed.reserve(saved.bindings.size());
-  for (std::size_t i = 0; i < saved.bindings.size(); ++i) {
-    const TimelineTrackBinding& record = saved.bindings[i];
-    const TimelineAsset* recorded = record.playableAsset.get();
-    if (recorded != nullptr && recorded->name() == timelineName) keyed.push_back({hashOf(record.streamName), i});
-  }
-  std::sort(keyed.begin(), keyed.end());
-
-  // The unbound outputs that have a record, with where their records start in `keyed`. Binding one
-  // output changes nothing another one sees, so they can all be picked before any is bound.
+  // The unbound outputs that have a record, with their first record. Binding one output changes
+  // nothing another one sees, so they can all be picked before any is bound.
   struct Unbound {
     const TrackAsset* track;
-    std::size_t first;
+    std::size_t record;
   };
   std::vector<Unbound> unbound;
   std::vector<const TimelineTrackBinding*> firstRecords;
+  unbound.reserve(asset->tracks.size());
+  firstRecords.reserve(asset->tracks.size());
   asset->forEachOutput([&](const TrackAsset& track, const TypeInfo&) {
     if (player.getBinding(track) != nullptr) return; // never replaced, whatever it is
-    const std::string& stream = track.name();
-    const std::size_t hash = hashOf(stream);
-    for (auto it = std::lower_bound(keyed.begin(), keyed.end(), Keyed{hash, 0}); it != keyed.end() && it->hash == hash;
-         ++it) {
-      if (saved.bindings[it->index].streamName != stream) continue;
-      unbound.push_back({&track, static_cast<std::size_t>(it - keyed.begin())});
-      firstRecords.push_back(&saved.bindings[it->index]);
-      return;
-    }
+    const std::size_t first = records.first(track.name());
+    if (first == RecordsByStream::none) return;
+    unbound.push_back({&track, first});
+    firstRecords.push_back(&saved.bindings[first]);
   });
 
-  // The objects of the first records, all looked up together: one look-up after the other, each
-  // would wait on its own reads of the scenes.
-  std::vector<GameObject*> found(firstRecords.size());
-  TimelineTrackBinding::FindGameObjectsFromPaths(firstRecords, found);
+  // The outputs go in small groups: the objects of a group's first records are looked up together
+  // (one look-up after the other, each would wait on its own reads of the scenes), and the group is
+  // bound while what the look-ups read is still in cache.
+  constexpr std::size_t group = 16;
+  std::array<GameObject*, group> found{};
+  for (std::size_t begin = 0; begin < unbound.size(); begin += group) {
+    const std::size_t count = std::min(group, unbound.size() - begin);
+    TimelineTrackBinding::FindGameObjectsFromPaths(std::span(firstRecords).subspan(begin, count),
+                                                   std::span(found).first(count));
+    // What the bound component is picked from, asked for ahead.
+    for (std::size_t i = 0; i < count; ++i)
+      if (found[i] != nullptr && !found[i]->components().empty()) __builtin_prefetch(found[i]->components().data());
+    for (std::size_t i = 0; i < count; ++i)
+      if (found[i] != nullptr)
+        for (const auto& component :
+             found[i]->components().first(std::min<std::size_t>(found[i]->components().size(), 4)))
+          __builtin_prefetch(component.get());
 
-  for (std::size_t u = 0; u < unbound.size(); ++u) {
-    const std::string& stream = unbound[u].track->name();
-    const std::size_t hash = keyed[unbound[u].first].hash;
-    for (std::size_t k = unbound[u].first; k < keyed.size() && keyed[k].hash == hash; ++k) {
-      const TimelineTrackBinding& record = saved.bindings[keyed[k].index];
-      if (record.streamName != stream) continue;
-      GameObject* object = k == unbound[u].first ? found[u] : record.FindGameObjectFromPath();
-      // A missing object throws out of the pass; the outputs after this one stay unbound.
-      if (Object* bound = record.FindObject(object)) {
-        player.setBinding(*unbound[u].track, bound);
-        break;
+    for (std::size_t i = 0; i < count; ++i) {
+      const Unbound& output = unbound[begin + i];
+      const std::string& stream = output.track->name();
+      for (std::size_t r = output.record; r != RecordsByStream::none; r = records.next(r, stream)) {
+        const TimelineTrackBinding& record = saved.bindings[r];
+        GameObject* object = r == output.record ? found[i] : record.FindGameObjectFromPath();
+        // A missing object throws out of the pass; the outputs after this one stay unbound.
+        if (Object* bound = record.FindObject(object)) {
+          player.setBinding(*output.track, bound);
+          break;
+        }
       }
     }
   }

@@ -10,6 +10,7 @@
 #include "zoq/game/timeline_bindings/transform_extension.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 namespace zoq::game {
@@ -77,6 +78,7 @@ GameObject* TimelineTrackBinding::FindGameObjectFromPath() const {
 
 void TimelineTrackBinding::FindGameObjectsFromPaths(std::span<const TimelineTrackBinding* const> records,
                                                     std::span<GameObject*> found) {
+  if (found.size() != records.size()) throw Error("FindGameObjectsFromPaths: one answer per record is needed");
   std::fill(found.begin(), found.end(), nullptr);
   World* world = World::currentOrNull();
   if (world == nullptr) return;
@@ -95,11 +97,9 @@ void TimelineTrackBinding::FindGameObjectsFromPaths(std::span<const TimelineTrac
     GameObject* at;   // reached so far
     std::size_t from; // where the rest of the path starts
   };
-  std::vector<SceneRootIndex::RootQuery> queries;
-  std::vector<Walk> walks;
+  std::array<SceneRootIndex::RootQuery, group> queries;
+  std::array<Walk, group> walks;
   std::vector<std::size_t> again;
-  queries.reserve(group);
-  walks.reserve(group);
   const auto firstChildren = [](const Walk& walk) {
     constexpr std::size_t ahead = 8; // asked for ahead; the scan goes on past them when it has to
     const std::span<Transform* const> children = walk.at->transform().children();
@@ -107,33 +107,34 @@ void TimelineTrackBinding::FindGameObjectsFromPaths(std::span<const TimelineTrac
   };
 
   for (std::size_t begin = 0; begin < records.size(); begin += group) {
-    const std::size_t end = std::min(records.size(), begin + group);
-    queries.clear();
-    for (std::size_t i = begin; i < end; ++i) queries.push_back({records[i]->sceneName, records[i]->rootName});
-    index.firstRoots(queries, found.subspan(begin, end - begin));
+    const std::size_t count = std::min(group, records.size() - begin);
+    for (std::size_t i = 0; i < count; ++i) queries[i] = {records[begin + i]->sceneName, records[begin + i]->rootName};
+    index.firstRoots(std::span(queries).first(count), found.subspan(begin, count));
 
-    walks.clear();
-    for (std::size_t i = begin; i < end; ++i) {
+    std::size_t walking = 0;
+    for (std::size_t i = begin; i < begin + count; ++i) {
       GameObject* root = found[i];
       if (root == nullptr) continue; // no root of the name in any scene of the name: nothing to find
       if (records[i]->rootName == records[i]->objectName) continue;
       found[i] = nullptr;
-      walks.push_back({i, root, 0});
+      walks[walking++] = Walk{i, root, 0};
       prefetchObject(root);
     }
-    while (!walks.empty()) {
-      for (const Walk& walk : walks) prefetchObject(&walk.at->transform());
-      for (const Walk& walk : walks) {
+    while (walking > 0) {
+      const std::span<const Walk> step = std::span(walks).first(walking);
+      for (const Walk& walk : step) prefetchObject(&walk.at->transform());
+      for (const Walk& walk : step) {
         const std::span<Transform* const> children = walk.at->transform().children();
         if (!children.empty()) __builtin_prefetch(children.data());
       }
-      for (const Walk& walk : walks)
+      for (const Walk& walk : step)
         for (Transform* child : firstChildren(walk)) prefetchObject(child);
-      for (const Walk& walk : walks)
+      for (const Walk& walk : step)
         for (Transform* child : firstChildren(walk)) prefetchObject(&child->gameObject());
 
       std::size_t kept = 0;
-      for (const Walk walk : walks) {
+      for (std::size_t w = 0; w < walking; ++w) {
+        const Walk walk = walks[w];
         const std::string_view path = records[walk.record]->objectPath;
         const std::size_t slash = path.find('/', walk.from);
         const bool last = slash == std::string_view::npos;
@@ -153,7 +154,7 @@ void TimelineTrackBinding::FindGameObjectsFromPaths(std::span<const TimelineTrac
           walks[kept++] = Walk{walk.record, next, slash + 1};
         }
       }
-      walks.resize(kept);
+      walking = kept;
     }
   }
   for (const std::size_t i : again) found[i] = records[i]->FindGameObjectFromPath();

@@ -292,9 +292,29 @@ private:
   void refreshBindingIndex() const;
 
   std::vector<TrackBinding> bindings_;
-  // Track -> position in bindings_, rebuilt when the asset or the number of bindings changes, so a
-  // look-up costs the same with a thousand tracks as with one.
-  mutable std::unordered_map<const TrackAsset*, std::size_t> bindingIndex_;
+  /// Track -> position in bindings_: a flat table (open addressing, at most half full), so that a
+  /// look-up is one or two reads of one array however many tracks there are.
+  class TrackIndex {
+  public:
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+    void clear();
+    [[nodiscard]] std::size_t find(const TrackAsset* track) const;
+    /// Keeps the position already held for `track`, if any.
+    void insert(const TrackAsset* track, std::size_t position);
+
+  private:
+    struct Entry {
+      const TrackAsset* track = nullptr; // null: free
+      std::size_t position = 0;
+    };
+    [[nodiscard]] std::size_t home(const TrackAsset* track) const;
+    void grow();
+    std::vector<Entry> entries_;
+    std::size_t size_ = 0;
+  };
+
+  // Rebuilt when the asset or the number of bindings changes.
+  mutable TrackIndex bindingIndex_;
   mutable std::int32_t indexedAsset_ = -1;
   mutable std::size_t indexedCount_ = 0;
   std::unique_ptr<TimelineGraph> graph_;

@@ -76,8 +76,8 @@ private:
     Scene* scene = nullptr;   // compared with the live scene list before any use
     std::int32_t sceneId = 0; // instance ids are never reused, addresses may be
     bool built = false;
-    std::uint64_t version = 0;  // the scene's root version when the table was built
-    std::vector<Slot> slots;    // open addressing, linear probing; a power of two long
+    std::uint64_t version = 0; // the scene's root version when the table was built
+    std::vector<Slot> slots;   // open addressing, linear probing; a power of two long
     std::vector<GameObject*> named;
   };
 
