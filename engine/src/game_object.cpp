@@ -17,7 +17,10 @@ GameObject::GameObject(World& world, std::string name) : Object(std::move(name))
 
 GameObject::~GameObject() {
   // Components go before the object, newest first, so the transform is the last to go.
-  while (!components_.empty()) components_.pop_back();
+  while (!components_.empty()) {
+    components_.pop_back();
+    componentTypes_.pop_back();
+  }
 }
 
 GameObject* GameObject::create(std::string name) { return World::current().createGameObject(std::move(name)); }
@@ -40,14 +43,15 @@ Component* GameObject::addComponent(const TypeInfo& type) {
   component->gameObject_ = this;
   component->setName(name());
   components_.emplace_back(component);
+  componentTypes_.push_back(&type);
   if (transform_ == nullptr && &type == &Transform::staticType()) transform_ = static_cast<Transform*>(component);
   world_->componentAdded(*component);
   return component;
 }
 
 Component* GameObject::getComponent(const TypeInfo& type) const {
-  for (const auto& c : components_)
-    if (c->type().isA(type)) return c.get();
+  for (std::size_t i = 0; i < componentTypes_.size(); ++i)
+    if (componentTypes_[i]->isA(type)) return components_[i].get();
   return nullptr;
 }
 
@@ -63,8 +67,8 @@ Component* GameObject::getComponentInChildren(const TypeInfo& type, bool include
 void GameObject::getComponentsInChildren(const TypeInfo& type, std::vector<Component*>& out,
                                          bool includeInactive) const {
   if (!includeInactive && !activeInHierarchy_) return;
-  for (const auto& c : components_)
-    if (c->type().isA(type)) out.push_back(c.get());
+  for (std::size_t i = 0; i < componentTypes_.size(); ++i)
+    if (componentTypes_[i]->isA(type)) out.push_back(components_[i].get());
   for (Transform* child : transform_->children())
     child->gameObject().getComponentsInChildren(type, out, includeInactive);
 }

@@ -34,6 +34,10 @@ Object* lookupHandle(std::uint32_t slot, std::uint32_t generation) noexcept {
   const Slot& s = t.slots[slot];
   return s.generation == generation ? s.object : nullptr;
 }
+void prefetchHandle(std::uint32_t slot) noexcept {
+  const HandleTable& t = table();
+  if (slot < t.slots.size()) __builtin_prefetch(&t.slots[slot]);
+}
 } // namespace detail
 
 Object::Object() : Object(std::string()) {}

@@ -327,6 +327,7 @@ GameObject* World::instantiate(const GameObject& original, Transform* parent) {
       component->gameObject_ = copy;
       component->setName(copy->name());
       copy->components_.emplace_back(component);
+      copy->componentTypes_.push_back(&c->type());
       componentAdded(*component); // detached: no hooks yet
       clones[c.get()] = component;
     }
@@ -404,7 +405,10 @@ void World::destroyComponentNow(Component& component) {
   releaseComponent(component);
   auto& list = object.components_;
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &component; });
-  if (it != list.end()) list.erase(it);
+  if (it != list.end()) {
+    object.componentTypes_.erase(object.componentTypes_.begin() + (it - list.begin()));
+    list.erase(it);
+  }
 }
 
 void World::releaseComponent(Component& component) {

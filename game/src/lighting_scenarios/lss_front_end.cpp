@@ -3,6 +3,7 @@
 #include "zoq/engine/error.hpp"
 #include "zoq/engine/game_object.hpp"
 #include "zoq/engine/lights.hpp"
+#include "zoq/engine/prefetch.hpp"
 #include "zoq/engine/render_state.hpp"
 #include "zoq/engine/renderers.hpp"
 #include "zoq/engine/resources.hpp"
@@ -13,6 +14,11 @@
 #include "zoq/game/lighting_scenarios/scenario_file.hpp"
 
 #include "scenario_cache.hpp"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <string_view>
 
 namespace zoq::game {
 
@@ -50,12 +56,13 @@ RecordTarget<FlareModel> resolved(const FlareModel&, LSS_UID& uid, LensFlare& fl
   return {&uid, &flare, flare.gameObject().getComponent<LSS_Components::LSS_LensFlare>()};
 }
 
-/// One record the slow way: look its target up, report what is missing, apply it.
+/// One record the slow way: look its target up, report what is missing, apply it. `found` is what
+/// the registry held for the record's id a moment ago, or null to look it up here.
 template <class R>
-void applyRecord(const R& record, RecordTarget<R>& target, bool verbose, Log& log) {
+void applyRecord(const R& record, RecordTarget<R>& target, LSS_UID* found, bool verbose, Log& log) {
   try {
     const std::string& id = record.GetUniqueID();
-    LSS_UID* uid = LSS_UID::allGuids.find(id);
+    LSS_UID* uid = found != nullptr ? found : LSS_UID::allGuids.find(id);
     if (uid == nullptr) {
       if (verbose) log.error("The globla list of unique IDs did not contain: " + id);
       return;
@@ -86,6 +93,23 @@ void applyRecord(const R& record, RecordTarget<R>& target, bool verbose, Log& lo
   }
 }
 
+/// Asks for the objects of the components in `uids`, then for the part each record of type `R`
+/// writes to, ahead of the apply.
+template <class R>
+void prefetchParts(std::span<LSS_UID* const> uids) {
+  for (LSS_UID* uid : uids)
+    if (uid != nullptr) prefetchObject(&uid->gameObject());
+  for (LSS_UID* uid : uids) {
+    if (uid == nullptr) continue;
+    const GameObject& object = uid->gameObject();
+    if (object.componentTypes().empty()) continue;
+    __builtin_prefetch(object.componentTypes().data());
+    __builtin_prefetch(object.components().data());
+  }
+  for (LSS_UID* uid : uids)
+    if (uid != nullptr) prefetchObject(R::ComponentObjectOf(uid->gameObject()));
+}
+
 template <class R>
 void applyRecords(const std::vector<R>& records, RecordTargets<R>& cache, bool verbose, Log& log) {
   const std::uint64_t version = LSS_UID::allGuids.mappingVersion();
@@ -93,14 +117,43 @@ void applyRecords(const std::vector<R>& records, RecordTargets<R>& cache, bool v
   // changed meaning; a target that is gone since is looked up again.
   const bool reuse = cache.mappingVersion == version && cache.targets.size() == records.size();
   if (!reuse) cache.targets.assign(records.size(), RecordTarget<R>{});
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    RecordTarget<R>& target = cache.targets[i];
-    if (reuse && target.alive()) {
-      target.apply(records[i]);
-      continue;
+
+  // The records to resolve go in small groups: their ids are looked up together, then the objects
+  // and components they reach are asked for together, so that the reads of a first apply (none of
+  // which are in cache) overlap instead of each waiting on the one before.
+  constexpr std::size_t group = 32;
+  std::array<std::size_t, group> pending{};
+  std::array<std::string_view, group> ids{};
+  std::array<LSS_UID*, group> found{};
+  for (std::size_t begin = 0; begin < records.size(); begin += group) {
+    const std::size_t end = std::min(records.size(), begin + group);
+    std::size_t count = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+      RecordTarget<R>& target = cache.targets[i];
+      if (reuse && target.alive()) continue;
+      pending[count] = i;
+      ids[count] = records[i].GetUniqueID();
+      ++count;
     }
-    target = {};
-    applyRecord(records[i], target, verbose, log);
+    LSS_UID::allGuids.findAll(std::span(ids).first(count), std::span(found).first(count));
+    prefetchParts<R>(std::span(found).first(count));
+    const std::uint64_t foundIn = LSS_UID::allGuids.mappingVersion();
+
+    std::size_t next = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+      RecordTarget<R>& target = cache.targets[i];
+      LSS_UID* uid = nullptr;
+      if (next < count && pending[next] == i) {
+        // A record applied before this one may have changed what an id maps to.
+        if (LSS_UID::allGuids.mappingVersion() == foundIn) uid = found[next];
+        ++next;
+      } else if (target.alive()) { // checked again: a record applied before may have destroyed it
+        target.apply(records[i]);
+        continue;
+      }
+      target = {};
+      applyRecord(records[i], target, uid, verbose, log);
+    }
   }
   cache.mappingVersion = LSS_UID::allGuids.mappingVersion() == version ? version : 0;
 }

@@ -159,14 +159,34 @@ void LSS_FrontEndBase::RegisterAllUIDs() {
       pass.mappingVersion == LSS_UID::allGuids.mappingVersion()) {
     return;
   }
-  pass.scratch.clear();
-  world.findObjectsOfTypeAll(LSS_UID::staticType(), pass.scratch);
-  LSS_UID::allGuids.reserve(std::max(LSS_UID::allGuids.size(), pass.scratch.size()));
-  for (Object* object : pass.scratch) {
-    auto* uid = static_cast<LSS_UID*>(object);
-    if (!uid->isKnownRegistered()) uid->GenerateUniqueID(); // ids loaded with their scene need no look-up
+  std::vector<LSS_UID::Made>& made = LSS_UID::recentlyMade();
+  const auto inThisWorld = [&](const LSS_UID& uid) {
+    const GameObject* owner = uid.attachedTo();
+    return owner != nullptr && &owner->world() == &world;
+  };
+  if (pass.done && pass.mappingVersion == LSS_UID::allGuids.mappingVersion()) {
+    // Every id the last pass saw is still registered as it left it: only those made since can need
+    // registering (ids loaded with their scene registered themselves and need no look-up).
+    for (const LSS_UID::Made& entry : made) {
+      LSS_UID* uid = entry.uid.get();
+      if (uid != nullptr && entry.serial > pass.created && inThisWorld(*uid) && !uid->isKnownRegistered())
+        uid->GenerateUniqueID();
+    }
+  } else {
+    pass.scratch.clear();
+    world.findObjectsOfTypeAll(LSS_UID::staticType(), pass.scratch);
+    LSS_UID::allGuids.reserve(std::max(LSS_UID::allGuids.size(), pass.scratch.size()));
+    for (Object* object : pass.scratch) {
+      auto* uid = static_cast<LSS_UID*>(object);
+      if (!uid->isKnownRegistered()) uid->GenerateUniqueID();
+    }
+    pass.scratch.clear();
   }
-  pass.scratch.clear();
+  // This world's are taken; those of other worlds wait for their own pass.
+  std::erase_if(made, [&](const LSS_UID::Made& entry) {
+    const LSS_UID* uid = entry.uid.get();
+    return uid == nullptr || inThisWorld(*uid);
+  });
   pass.done = true;
   pass.created = LSS_UID::createdCount();
   pass.destroyed = LSS_UID::destroyedCount();

@@ -3,6 +3,7 @@
 #include "zoq/engine/error.hpp"
 #include "zoq/engine/game_object.hpp"
 #include "zoq/engine/log.hpp"
+#include "zoq/engine/prefetch.hpp"
 #include "zoq/engine/scene.hpp"
 #include "zoq/engine/transform.hpp"
 #include "zoq/engine/world.hpp"
@@ -56,13 +57,6 @@ GameObject* findBelow(const Transform& node, std::string_view path) {
     if (GameObject* found = findBelow(*child, path.substr(slash + 1))) return found;
   }
   return nullptr;
-}
-
-/// Asks for every cache line of `object` ahead of its use.
-template <class T>
-void prefetchObject(const T* object) {
-  const char* bytes = reinterpret_cast<const char*>(object);
-  for (std::size_t offset = 0; offset < sizeof(T); offset += 64) __builtin_prefetch(bytes + offset);
 }
 
 } // namespace

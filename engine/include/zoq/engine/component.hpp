@@ -23,6 +23,8 @@ public:
   ~Component() override;
 
   [[nodiscard]] GameObject& gameObject() const { return *gameObject_; }
+  /// The object, or null for a component not (yet) attached to one.
+  [[nodiscard]] GameObject* attachedTo() const { return gameObject_; }
   [[nodiscard]] Transform& transform() const;
 
   /// Components without an enabled flag (transforms, for example) always count as enabled.

@@ -57,8 +57,8 @@ public:
   }
   template <class T>
   void getComponents(std::vector<T*>& out) const {
-    for (const auto& c : components_)
-      if (c->type().isA(T::staticType())) out.push_back(static_cast<T*>(c.get()));
+    for (std::size_t i = 0; i < components_.size(); ++i)
+      if (componentTypes_[i]->isA(T::staticType())) out.push_back(static_cast<T*>(components_[i].get()));
   }
   /// First component of the type on this object or a descendant (depth first).
   [[nodiscard]] Component* getComponentInChildren(const TypeInfo& type, bool includeInactive = false) const;
@@ -75,6 +75,8 @@ public:
     for (Component* c : found) out.push_back(static_cast<T*>(c));
   }
   [[nodiscard]] std::span<const std::unique_ptr<Component>> components() const { return components_; }
+  /// The type of each of components(), in the same order.
+  [[nodiscard]] std::span<const TypeInfo* const> componentTypes() const { return componentTypes_; }
 
   /// Path from the scene root, "/Root/Child/Object".
   [[nodiscard]] std::string path() const;
@@ -90,6 +92,9 @@ private:
   Scene* scene_ = nullptr;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
+  // The type of each component, in step with components_: a look-up by type reads this one array
+  // instead of every component before the one it wants.
+  std::vector<const TypeInfo*> componentTypes_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
   std::size_t poolIndex_ = 0;

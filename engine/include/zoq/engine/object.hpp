@@ -66,6 +66,8 @@ private:
 namespace detail {
 /// Live object for a (slot, generation) pair, or null when it was destroyed.
 Object* lookupHandle(std::uint32_t slot, std::uint32_t generation) noexcept;
+/// Asks for the table entry of `slot` ahead of a look-up.
+void prefetchHandle(std::uint32_t slot) noexcept;
 } // namespace detail
 
 /// Safe reference to an engine object. Reads as null once the object is destroyed.
@@ -94,6 +96,11 @@ public:
   T* operator->() const noexcept { return get(); }
   T& operator*() const noexcept { return *get(); }
   explicit operator bool() const noexcept { return get() != nullptr; }
+
+  /// Asks for what `get()` reads ahead of time, so that look-ups of many handles in a row overlap.
+  void prefetch() const noexcept {
+    if (generation_ != 0) detail::prefetchHandle(slot_);
+  }
 
   /// True when the handle was set to an object at some point (alive or not).
   [[nodiscard]] bool wasAssigned() const noexcept { return generation_ != 0; }
