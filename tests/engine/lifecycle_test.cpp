@@ -3,6 +3,9 @@
 #include "probe.hpp"
 #include "test_world.hpp"
 
+#include "zoq/engine/lights.hpp"
+#include "zoq/engine/renderers.hpp"
+
 #include <gmock/gmock.h>
 
 namespace zoq::testing {
@@ -190,6 +193,39 @@ TEST_F(Lifecycle, ComponentsJoinTheUpdateListOnceStartedAndLeaveItWhenDestroyed)
   EXPECT_EQ(world().updateLists().size(UpdateLists::Update), 5u);
   world().destroyImmediate(&testScene().roots()[0]->transform().gameObject());
   EXPECT_EQ(world().updateLists().size(UpdateLists::Update), 4u);
+}
+
+TEST_F(Lifecycle, LookUpsByTypeFollowComponentsAddedRemovedAndCopied) {
+  Probe* probeA = probe("Mixed");
+  GameObject& object = probeA->gameObject();
+  auto* lightA = object.addComponent<Light>();
+  auto* renderer = object.addComponent<MeshRenderer>();
+  auto* probeB = object.addComponent<Probe>();
+  auto* lightB = object.addComponent<Light>();
+  const auto expectInStep = [](const GameObject& o) {
+    ASSERT_EQ(o.componentTypes().size(), o.components().size());
+    for (std::size_t i = 0; i < o.components().size(); ++i)
+      EXPECT_EQ(o.componentTypes()[i], &o.components()[i]->type()) << i;
+  };
+  EXPECT_EQ(object.getComponent<Renderer>(), renderer); // by a base type
+  EXPECT_EQ(object.getComponent<Component>(), &object.transform());
+  EXPECT_EQ(object.getComponent<Light>(), lightA);
+  expectInStep(object);
+
+  world().destroyImmediate(lightA); // from the middle
+  world().destroyImmediate(probeA);
+  EXPECT_EQ(object.getComponent<Light>(), lightB);
+  EXPECT_EQ(object.getComponent<Probe>(), probeB);
+  std::vector<Light*> lights;
+  object.getComponents(lights);
+  EXPECT_THAT(lights, ElementsAre(lightB));
+  expectInStep(object);
+
+  GameObject* copy = world().instantiate(object);
+  expectInStep(*copy);
+  EXPECT_NE(copy->getComponent<MeshRenderer>(), nullptr);
+  EXPECT_NE(copy->getComponent<MeshRenderer>(), renderer);
+  EXPECT_EQ(&copy->getComponent<Light>()->gameObject(), copy);
 }
 
 TEST_F(Lifecycle, InstantiateClonesComponentsAndWakesTheClone) {

@@ -12,6 +12,18 @@
 #include <fstream>
 
 namespace zoq::game::lighting_test {
+
+/// Destroys its victim when it is switched off.
+class DestroysOnDisable final : public Behaviour {
+  ZOQ_OBJECT(DestroysOnDisable, Behaviour)
+public:
+  Handle<GameObject> victim;
+  void onDisable() override {
+    if (GameObject* doomed = victim.get()) gameObject().world().destroyImmediate(doomed);
+  }
+};
+ZOQ_DEFINE_TYPE(DestroysOnDisable, "zoq::game::lighting_test::DestroysOnDisable") {}
+
 namespace {
 
 using LSS_Components::LSS_GameObject;
@@ -219,6 +231,36 @@ TEST_F(LoaderTest, DiagnosticsFollowTheVerboseFlag) {
     EXPECT_EQ(component<MeshRenderer>("/Wall").lightmapIndex, 2);
     EXPECT_EQ(component<Light>("/Lamp").intensity, 4.0f); // the record after the failing one
   }
+}
+
+TEST_F(LoaderTest, ARecordWhoseTargetAnEarlierRecordDestroyedIsNotApplied) {
+  // Records are looked up a few at a time before they are applied; switching the first object off
+  // destroys the second one, so the second record must find its id gone, not a freed object.
+  Scene* scene = world().scenes().activeScene();
+  GameObject* victim = world().createGameObject("Victim", scene);
+  victim->setActive(false);
+  victim->addComponent<LSS_UID>()->m_uniqueId = "victim";
+  victim->addComponent<LSS_GameObject>();
+  victim->setActive(true);
+  GameObject* trigger = world().createGameObject("Trigger", scene);
+  trigger->setActive(false);
+  trigger->addComponent<LSS_UID>()->m_uniqueId = "trigger";
+  trigger->addComponent<LSS_GameObject>();
+  trigger->addComponent<DestroysOnDisable>()->victim = victim;
+  trigger->setActive(true);
+  const Handle<GameObject> victimHandle(victim);
+  ASSERT_TRUE(LSS_UID::allGuids.ContainsKey("victim"));
+
+  writeScenario("Cases/Destroy", R"({
+    "lightmaps": [],
+    "gameObjectInfos": [{"uniqueId": "trigger", "enabled": false}, {"uniqueId": "victim", "enabled": false}]
+  })");
+  clearLog();
+  loader().setVerbose(true);
+  loader().Load("Cases/Destroy");
+  EXPECT_FALSE(trigger->activeSelf());
+  EXPECT_FALSE(victimHandle);
+  EXPECT_THAT(logLines(), ::testing::Contains("error: The globla list of unique IDs did not contain: victim"));
 }
 
 TEST_F(LoaderTest, WithoutAMaterialListOnlyAVerboseLoaderSaysSo) {

@@ -5,6 +5,13 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
+#include <random>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace zoq::game::lighting_test {
 namespace {
 
@@ -82,6 +89,59 @@ TEST_F(UniqueIdTest, RegisterAllUIDsRegistersObjectsMadeAfterTheLastPass) {
   LSS_UID::allGuids.remove("late");
   manager.RegisterAllUIDs();
   EXPECT_TRUE(LSS_UID::allGuids.ContainsKey("late"));
+}
+
+TEST_F(UniqueIdTest, TheRegistryAgreesWithAPlainMapThroughAddsRemovesAndGoneComponents) {
+  // Random adds, removes and look-ups over short, GUID-long, long and empty ids, past several
+  // growths of the table and with entries whose component is gone, checked against a plain map.
+  std::vector<std::string> ids{"", "a", "lamp-7"};
+  for (int i = 0; i < 150; ++i) ids.push_back("0b1c2d3e-4f50-6172-8394-a5b6c7d8e9" + std::to_string(10 + i));
+  for (int i = 0; i < 50; ++i) ids.push_back(std::string(60, 'x') + std::to_string(i));
+  std::vector<Handle<LSS_UID>> uids;
+  for (int i = 0; i < 40; ++i) uids.emplace_back(make("Holder", "holder", false).getComponent<LSS_UID>());
+
+  UniqueIdRegistry registry;
+  std::map<std::string, Handle<LSS_UID>> model;
+  std::mt19937 random(5);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  for (int step = 0; step < 6000; ++step) {
+    const std::string& id = ids[pick(ids.size())];
+    switch (pick(8)) {
+    case 0:
+    case 1:
+    case 2: {
+      Handle<LSS_UID>& holder = uids[pick(uids.size())];
+      if (!holder) break;
+      const auto it = model.find(id);
+      const bool expected = it == model.end() || !it->second;
+      EXPECT_EQ(registry.add(id, *holder), expected) << id;
+      if (expected) model[id] = holder;
+      break;
+    }
+    case 3:
+    case 4: EXPECT_EQ(registry.remove(id), model.erase(id) == 1) << id; break;
+    case 5:
+      if (step % 50 == 5) { // a holder goes; its entries stay, reading as absent
+        Handle<LSS_UID>& holder = uids[pick(uids.size())];
+        if (holder) world().destroyImmediate(&holder->gameObject());
+        holder = make("Holder", "holder", false).getComponent<LSS_UID>();
+      }
+      break;
+    default: EXPECT_EQ(registry.find(id), model.contains(id) ? model[id].get() : nullptr) << id; break;
+    }
+  }
+  EXPECT_EQ(registry.size(), model.size());
+
+  std::vector<std::string_view> all(ids.begin(), ids.end());
+  all.push_back("never-registered");
+  std::vector<LSS_UID*> found(all.size());
+  registry.findAll(all, found);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const auto it = model.find(std::string(all[i]));
+    EXPECT_EQ(found[i], it != model.end() ? it->second.get() : nullptr) << all[i];
+    EXPECT_EQ(found[i], registry.find(all[i])) << all[i];
+  }
+  EXPECT_THROW(registry.findAll(all, std::span(found).first(2)), Error);
 }
 
 TEST_F(UniqueIdTest, DestroyedNeverLoadedIdDoesNotBlockTheObjectLoadedNext) {
