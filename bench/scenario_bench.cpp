@@ -554,6 +554,8 @@ BENCHMARK(BM_FirstLoadPreloaded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAgain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartTextAsset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartFileRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PartRegistrationPass)->Unit(benchmark::kMillisecond);
+// A fixed count: each iteration adds an object, and a pass now costs so little that the default
+// would add hundreds of thousands.
+BENCHMARK(BM_PartRegistrationPass)->Unit(benchmark::kMicrosecond)->Iterations(5000);
 
 } // namespace
