@@ -121,7 +121,7 @@ void applyRecords(const std::vector<R>& records, RecordTargets<R>& cache, bool v
   // The records to resolve go in small groups: their ids are looked up together, then the objects
   // and components they reach are asked for together, so that the reads of a first apply (none of
   // which are in cache) overlap instead of each waiting on the one before.
-  constexpr std::size_t group = 32;
+  constexpr std::size_t group = 16;
   std::array<std::size_t, group> pending{};
   std::array<std::string_view, group> ids{};
   std::array<LSS_UID*, group> found{};
