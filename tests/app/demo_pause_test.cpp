@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -46,21 +45,7 @@ constexpr const char* kPauseQuit = R"([
                          "arg": {"object": "/Pause/PauseMenu/Buttons/Quit"}}}
 ])";
 
-struct Line {
-  int frame = 0;
-  std::string level;
-  std::string message;
-};
-
-std::vector<Line> parseTextLog(const std::string& out) {
-  static const std::regex line(R"(^\s*(\d+)\s+\S+\s+(\w+)\s+(.*)$)");
-  std::vector<Line> lines;
-  for (const std::string& text : splitLines(out)) {
-    std::smatch m;
-    if (std::regex_match(text, m, line)) lines.push_back({std::stoi(m[1].str()), m[2].str(), m[3].str()});
-  }
-  return lines;
-}
+using Line = LogLine;
 
 class DemoPause : public ::testing::Test {
 protected:

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,22 +17,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-struct Line {
-  int frame = 0;
-  std::string level;
-  std::string message;
-};
-
-/// The text log's lines: frame, time, level, message.
-std::vector<Line> parseTextLog(const std::string& out) {
-  static const std::regex line(R"(^\s*(\d+)\s+\S+\s+(\w+)\s+(.*)$)");
-  std::vector<Line> lines;
-  for (const std::string& text : splitLines(out)) {
-    std::smatch m;
-    if (std::regex_match(text, m, line)) lines.push_back({std::stoi(m[1].str()), m[2].str(), m[3].str()});
-  }
-  return lines;
-}
+using Line = LogLine;
 
 bool startsWithAny(const std::string& text, std::initializer_list<const char*> prefixes) {
   for (const char* prefix : prefixes)

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace zoq::testing {
@@ -49,6 +50,16 @@ std::vector<std::string> splitLines(const std::string& text) {
     }
     lines.push_back(text.substr(start, end - start));
     start = end + 1;
+  }
+  return lines;
+}
+
+std::vector<LogLine> parseTextLog(const std::string& out) {
+  static const std::regex line(R"(^\s*(\d+)\s+\S+\s+(\w+)\s+(.*)$)");
+  std::vector<LogLine> lines;
+  for (const std::string& text : splitLines(out)) {
+    std::smatch m;
+    if (std::regex_match(text, m, line)) lines.push_back({std::stoi(m[1].str()), m[2].str(), m[3].str()});
   }
   return lines;
 }

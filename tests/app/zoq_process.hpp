@@ -35,6 +35,15 @@ private:
 std::string readFile(const std::filesystem::path& path);
 std::vector<std::string> splitLines(const std::string& text);
 
+/// One line of `zoq run`'s text log.
+struct LogLine {
+  int frame = 0;
+  std::string level;
+  std::string message;
+};
+/// The text log's lines (frame, time, level, message); other output is skipped.
+std::vector<LogLine> parseTextLog(const std::string& out);
+
 /// Fixture project folders of the app tests.
 std::filesystem::path appFixture(const std::string& name);
 
