@@ -159,7 +159,7 @@ void LSS_FrontEndBase::RegisterAllUIDs() {
       pass.mappingVersion == LSS_UID::allGuids.mappingVersion()) {
     return;
   }
-  std::vector<LSS_UID::Made>& made = LSS_UID::recentlyMade();
+  std::vector<Handle<LSS_UID>>& made = LSS_UID::recentlyMade();
   const auto inThisWorld = [&](const LSS_UID& uid) {
     const GameObject* owner = uid.attachedTo();
     return owner != nullptr && &owner->world() == &world;
@@ -167,10 +167,9 @@ void LSS_FrontEndBase::RegisterAllUIDs() {
   if (pass.done && pass.mappingVersion == LSS_UID::allGuids.mappingVersion()) {
     // Every id the last pass saw is still registered as it left it: only those made since can need
     // registering (ids loaded with their scene registered themselves and need no look-up).
-    for (const LSS_UID::Made& entry : made) {
-      LSS_UID* uid = entry.uid.get();
-      if (uid != nullptr && entry.serial > pass.created && inThisWorld(*uid) && !uid->isKnownRegistered())
-        uid->GenerateUniqueID();
+    for (const Handle<LSS_UID>& entry : made) {
+      LSS_UID* uid = entry.get();
+      if (uid != nullptr && inThisWorld(*uid) && !uid->isKnownRegistered()) uid->GenerateUniqueID();
     }
   } else {
     pass.scratch.clear();
@@ -183,8 +182,8 @@ void LSS_FrontEndBase::RegisterAllUIDs() {
     pass.scratch.clear();
   }
   // This world's are taken; those of other worlds wait for their own pass.
-  std::erase_if(made, [&](const LSS_UID::Made& entry) {
-    const LSS_UID* uid = entry.uid.get();
+  std::erase_if(made, [&](const Handle<LSS_UID>& entry) {
+    const LSS_UID* uid = entry.get();
     return uid == nullptr || inThisWorld(*uid);
   });
   pass.done = true;

@@ -218,10 +218,10 @@ LSS_UID::LSS_UID() {
   // whenever the list has doubled, so it stays within twice the live ones.
   static std::size_t pruneAt = 1024;
   if (s_made.size() >= pruneAt) {
-    std::erase_if(s_made, [](const Made& entry) { return !entry.uid; });
+    std::erase_if(s_made, [](const Handle<LSS_UID>& uid) { return !uid; });
     pruneAt = std::max<std::size_t>(1024, s_made.size() * 2);
   }
-  s_made.push_back(Made{s_created, Handle<LSS_UID>(this)});
+  s_made.emplace_back(this);
 }
 
 LSS_UID::~LSS_UID() {

@@ -133,11 +133,7 @@ public:
   /// Components made and not yet taken by a registration pass of their world, in the order they
   /// were made: the pass looks at these alone while no registry entry has changed meaning since it
   /// last ran, instead of at every id in memory.
-  struct Made {
-    std::uint64_t serial; // createdCount() just after it was made
-    Handle<LSS_UID> uid;
-  };
-  [[nodiscard]] static std::vector<Made>& recentlyMade() { return s_made; }
+  [[nodiscard]] static std::vector<Handle<LSS_UID>>& recentlyMade() { return s_made; }
 
   /// Order in which loaded components follow scene loads (0 before loading and after destruction).
   [[nodiscard]] std::uint64_t sceneLoadOrder() const { return m_sceneLoadOrder; }
@@ -150,7 +146,7 @@ private:
   std::uint64_t m_checkedVersion = 0; // registry mapping version when GenerateUniqueID last ran
   bool m_destroyHookRan = false;
   static inline std::uint64_t s_created = 0;
-  static inline std::vector<Made> s_made;
+  static inline std::vector<Handle<LSS_UID>> s_made;
   static inline std::uint64_t s_destroyed = 0;
   static inline std::uint64_t s_nextSceneLoadOrder = 1;
 };
