@@ -4,9 +4,9 @@
 #include "project_writer.hpp"
 #include "run_output.hpp"
 
-#include "zoq/engine/content.hpp"
+#include "zoq/engine/reflect/content.hpp"
 #include "zoq/engine/engine.hpp"
-#include "zoq/engine/snapshot.hpp"
+#include "zoq/engine/reflect/snapshot.hpp"
 #include "zoq/game/game.hpp"
 #include "zoq/game/timeline_bindings/timeline_binding.hpp"
 #include "zoq/game/timeline_bindings/timeline_controller.hpp"

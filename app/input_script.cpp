@@ -1,13 +1,13 @@
 #include "input_script.hpp"
 
-#include "zoq/engine/error.hpp"
-#include "zoq/engine/event_list.hpp"
-#include "zoq/engine/game_object.hpp"
-#include "zoq/engine/json.hpp"
-#include "zoq/engine/reflection.hpp"
-#include "zoq/engine/scene.hpp"
-#include "zoq/engine/transform.hpp"
-#include "zoq/engine/world.hpp"
+#include "zoq/engine/core/error.hpp"
+#include "zoq/engine/reflect/event_list.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/reflect/json.hpp"
+#include "zoq/engine/reflect/reflection.hpp"
+#include "zoq/engine/core/scene.hpp"
+#include "zoq/engine/core/transform.hpp"
+#include "zoq/engine/core/world.hpp"
 
 #include <algorithm>
 #include <cmath>

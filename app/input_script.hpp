@@ -2,8 +2,8 @@
 // The timed input script of `zoq run --input` (docs/input-script.md): a JSON list of events, each
 // applied before the step of the first frame whose time is at or past the event's time.
 
-#include "zoq/engine/input.hpp"
-#include "zoq/engine/math.hpp"
+#include "zoq/engine/input/input.hpp"
+#include "zoq/engine/core/math.hpp"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "project_writer.hpp"
 
-#include "zoq/engine/content.hpp"
-#include "zoq/engine/error.hpp"
+#include "zoq/engine/reflect/content.hpp"
+#include "zoq/engine/core/error.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

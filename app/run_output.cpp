@@ -1,6 +1,6 @@
 #include "run_output.hpp"
 
-#include "zoq/engine/json.hpp"
+#include "zoq/engine/reflect/json.hpp"
 
 #include <unistd.h>
 

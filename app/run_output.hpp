@@ -4,8 +4,8 @@
 
 #include "command_line.hpp"
 
-#include "zoq/engine/error.hpp"
-#include "zoq/engine/log.hpp"
+#include "zoq/engine/core/error.hpp"
+#include "zoq/engine/core/log.hpp"
 
 #include <chrono>
 #include <cstdint>

@@ -3,9 +3,9 @@
 #include "input_script.hpp"
 #include "run_output.hpp"
 
-#include "zoq/engine/content.hpp"
+#include "zoq/engine/reflect/content.hpp"
 #include "zoq/engine/engine.hpp"
-#include "zoq/engine/snapshot.hpp"
+#include "zoq/engine/reflect/snapshot.hpp"
 #include "zoq/game/game.hpp"
 
 #include <unistd.h>

@@ -19,10 +19,10 @@
 // Targets: the reader within 1.5x of the raw parse; a load within one 72 Hz frame (13.9 ms);
 // loading again within 2 ms.
 #include "zoq/engine/engine.hpp"
-#include "zoq/engine/lights.hpp"
-#include "zoq/engine/render_state.hpp"
-#include "zoq/engine/renderers.hpp"
-#include "zoq/engine/resources.hpp"
+#include "zoq/engine/render/lights.hpp"
+#include "zoq/engine/render/render_state.hpp"
+#include "zoq/engine/render/renderers.hpp"
+#include "zoq/engine/assets/resources.hpp"
 #include "zoq/game/game.hpp"
 #include "zoq/game/lighting_scenarios/lss_components.hpp"
 #include "zoq/game/lighting_scenarios/lss_front_end.hpp"

@@ -4,7 +4,7 @@
 
 #include "zoq_process.hpp"
 
-#include "zoq/engine/json.hpp"
+#include "zoq/engine/reflect/json.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // JSON documents, the reading helpers with their error places, and the deterministic writer.
 
-#include "zoq/engine/error.hpp"
-#include "zoq/engine/json.hpp"
+#include "zoq/engine/core/error.hpp"
+#include "zoq/engine/reflect/json.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

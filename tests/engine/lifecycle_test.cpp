@@ -3,8 +3,8 @@
 #include "probe.hpp"
 #include "test_world.hpp"
 
-#include "zoq/engine/lights.hpp"
-#include "zoq/engine/renderers.hpp"
+#include "zoq/engine/render/lights.hpp"
+#include "zoq/engine/render/renderers.hpp"
 
 #include <gmock/gmock.h>
 

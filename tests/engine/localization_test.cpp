@@ -1,6 +1,6 @@
 // The localization facade: listed locales, selection by code or entry, the settings flag.
 
-#include "zoq/engine/localization.hpp"
+#include "zoq/engine/localization/localization.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "lighting_scenarios_fixture.hpp"
 #include "test_world.hpp"
 
-#include "zoq/engine/render_state.hpp"
+#include "zoq/engine/render/render_state.hpp"
 #include "zoq/game/lighting_scenarios/change_lightmap.hpp"
 #include "zoq/game/lighting_scenarios/load_scenario_lightmap.hpp"
 #include "zoq/game/tracks/control_lerp_light_map.hpp"

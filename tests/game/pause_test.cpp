@@ -3,8 +3,8 @@
 
 #include "story_fixture.hpp"
 
-#include "zoq/engine/audio_track.hpp"
-#include "zoq/engine/camera.hpp"
+#include "zoq/engine/timeline/audio_track.hpp"
+#include "zoq/engine/render/camera.hpp"
 #include "zoq/game/story/disable_on_focus_lost.hpp"
 #include "zoq/game/story/pause.hpp"
 #include "zoq/game/story/quit.hpp"

@@ -3,7 +3,7 @@
 
 #include "story_fixture.hpp"
 
-#include "zoq/engine/system_info.hpp"
+#include "zoq/engine/input/system_info.hpp"
 #include "zoq/game/story/chapter_launcher.hpp"
 #include "zoq/game/story/chapter_manager.hpp"
 #include "zoq/game/story/fast_launch.hpp"

@@ -1,6 +1,6 @@
 #include "zoq/game/core/singleton.hpp"
 
-#include "zoq/engine/log.hpp"
+#include "zoq/engine/core/log.hpp"
 
 namespace zoq::game::detail {
 

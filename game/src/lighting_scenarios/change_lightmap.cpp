@@ -1,8 +1,8 @@
 #include "zoq/game/lighting_scenarios/change_lightmap.hpp"
 
-#include "zoq/engine/game_object.hpp"
-#include "zoq/engine/render_state.hpp"
-#include "zoq/engine/world.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/render/render_state.hpp"
+#include "zoq/engine/core/world.hpp"
 
 namespace zoq::game {
 

@@ -1,8 +1,8 @@
 #include "zoq/game/lighting_scenarios/load_scenario_lightmap.hpp"
 
-#include "zoq/engine/error.hpp"
-#include "zoq/engine/game_object.hpp"
-#include "zoq/engine/world.hpp"
+#include "zoq/engine/core/error.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/core/world.hpp"
 #include "zoq/game/lighting_scenarios/lss_front_end.hpp"
 #include "zoq/game/lighting_scenarios/scenario_file.hpp"
 

@@ -1,10 +1,10 @@
 #include "zoq/game/lighting_scenarios/lss_components.hpp"
 
-#include "zoq/engine/error.hpp"
-#include "zoq/engine/game_object.hpp"
-#include "zoq/engine/lights.hpp"
-#include "zoq/engine/log.hpp"
-#include "zoq/engine/world.hpp"
+#include "zoq/engine/core/error.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/render/lights.hpp"
+#include "zoq/engine/core/log.hpp"
+#include "zoq/engine/core/world.hpp"
 #include "zoq/game/lighting_scenarios/lss_front_end.hpp"
 #include "zoq/game/lighting_scenarios/lss_uid.hpp"
 

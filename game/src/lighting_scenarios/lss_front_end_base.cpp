@@ -1,10 +1,10 @@
 #include "zoq/game/lighting_scenarios/lss_front_end_base.hpp"
 
-#include "zoq/engine/content.hpp"
-#include "zoq/engine/error.hpp"
-#include "zoq/engine/game_object.hpp"
-#include "zoq/engine/resources.hpp"
-#include "zoq/engine/world.hpp"
+#include "zoq/engine/reflect/content.hpp"
+#include "zoq/engine/core/error.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/assets/resources.hpp"
+#include "zoq/engine/core/world.hpp"
 #include "zoq/game/lighting_scenarios/lss_uid.hpp"
 #include "zoq/game/lighting_scenarios/scenario_file.hpp"
 

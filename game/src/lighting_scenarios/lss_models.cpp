@@ -1,9 +1,9 @@
 #include "zoq/game/lighting_scenarios/lss_models.hpp"
 
-#include "zoq/engine/error.hpp"
-#include "zoq/engine/game_object.hpp"
-#include "zoq/engine/lights.hpp"
-#include "zoq/engine/renderers.hpp"
+#include "zoq/engine/core/error.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/render/lights.hpp"
+#include "zoq/engine/render/renderers.hpp"
 #include "zoq/game/lighting_scenarios/lss_components.hpp"
 #include "zoq/game/lighting_scenarios/lss_uid.hpp"
 

@@ -1,9 +1,9 @@
 #include "zoq/game/lighting_scenarios/lss_uid.hpp"
 
-#include "zoq/engine/error.hpp"
-#include "zoq/engine/game_object.hpp"
-#include "zoq/engine/prefetch.hpp"
-#include "zoq/engine/world.hpp"
+#include "zoq/engine/core/error.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/core/prefetch.hpp"
+#include "zoq/engine/core/world.hpp"
 #include "zoq/game/lighting_scenarios/lss_components.hpp"
 #include "zoq/game/lighting_scenarios/lss_front_end.hpp"
 

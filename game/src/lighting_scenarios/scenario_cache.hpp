@@ -3,10 +3,10 @@
 // identity, and what applying it last resolved (lightmap textures, record targets, probe values),
 // so that applying the same scenario again redoes only the writes.
 
-#include "zoq/engine/lights.hpp"
-#include "zoq/engine/render_state.hpp"
-#include "zoq/engine/renderers.hpp"
-#include "zoq/engine/world.hpp"
+#include "zoq/engine/render/lights.hpp"
+#include "zoq/engine/render/render_state.hpp"
+#include "zoq/engine/render/renderers.hpp"
+#include "zoq/engine/core/world.hpp"
 #include "zoq/game/lighting_scenarios/lss_components.hpp"
 #include "zoq/game/lighting_scenarios/lss_models.hpp"
 #include "zoq/game/lighting_scenarios/lss_uid.hpp"

@@ -9,9 +9,9 @@
 
 #include "zoq/game/lighting_scenarios/scenario_file.hpp"
 
-#include "zoq/engine/error.hpp"
-#include "zoq/engine/json.hpp"
-#include "zoq/engine/reflection.hpp"
+#include "zoq/engine/core/error.hpp"
+#include "zoq/engine/reflect/json.hpp"
+#include "zoq/engine/reflect/reflection.hpp"
 #include "zoq/game/lighting_scenarios/lss_front_end_base.hpp"
 
 #include "scenario_cache.hpp"

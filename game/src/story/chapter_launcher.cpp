@@ -1,9 +1,9 @@
 #include "zoq/game/story/chapter_launcher.hpp"
 
-#include "zoq/engine/game_object.hpp"
-#include "zoq/engine/log.hpp"
-#include "zoq/engine/reflection.hpp"
-#include "zoq/engine/world.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/core/log.hpp"
+#include "zoq/engine/reflect/reflection.hpp"
+#include "zoq/engine/core/world.hpp"
 #include "zoq/game/story/level_manager.hpp"
 
 namespace zoq::game {

@@ -1,7 +1,7 @@
 #include "zoq/game/story/chapter_manager.hpp"
 
-#include "zoq/engine/game_object.hpp"
-#include "zoq/engine/log.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/core/log.hpp"
 
 #include <string>
 

@@ -1,11 +1,11 @@
 #include "zoq/game/story/chapter_static_manager.hpp"
 
-#include "zoq/engine/audio.hpp"
-#include "zoq/engine/game_object.hpp"
-#include "zoq/engine/log.hpp"
-#include "zoq/engine/scene.hpp"
-#include "zoq/engine/timeline.hpp"
-#include "zoq/engine/world.hpp"
+#include "zoq/engine/audio/audio.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/core/log.hpp"
+#include "zoq/engine/core/scene.hpp"
+#include "zoq/engine/timeline/timeline.hpp"
+#include "zoq/engine/core/world.hpp"
 #include "zoq/game/vr/ui_vr_button.hpp"
 
 #include <string>

@@ -1,8 +1,8 @@
 #include "zoq/game/story/disable_on_focus_lost.hpp"
 
-#include "zoq/engine/game_object.hpp"
-#include "zoq/engine/log.hpp"
-#include "zoq/engine/reflection.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/core/log.hpp"
+#include "zoq/engine/reflect/reflection.hpp"
 
 #include <string>
 

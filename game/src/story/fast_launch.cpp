@@ -1,6 +1,6 @@
 #include "zoq/game/story/fast_launch.hpp"
 
-#include "zoq/engine/reflection.hpp"
+#include "zoq/engine/reflect/reflection.hpp"
 #include "zoq/game/story/chapter_static_manager.hpp"
 
 namespace zoq::game {

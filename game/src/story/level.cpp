@@ -1,7 +1,7 @@
 #include "zoq/game/story/level.hpp"
 
-#include "zoq/engine/game_object.hpp"
-#include "zoq/engine/reflection.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/reflect/reflection.hpp"
 
 namespace zoq::game {
 

@@ -1,7 +1,7 @@
 #include "zoq/game/story/level_manager.hpp"
 
-#include "zoq/engine/log.hpp"
-#include "zoq/engine/world.hpp"
+#include "zoq/engine/core/log.hpp"
+#include "zoq/engine/core/world.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -1,10 +1,10 @@
 #include "zoq/game/story/load_main.hpp"
 
-#include "zoq/engine/log.hpp"
-#include "zoq/engine/reflection.hpp"
-#include "zoq/engine/scene.hpp"
-#include "zoq/engine/system_info.hpp"
-#include "zoq/engine/world.hpp"
+#include "zoq/engine/core/log.hpp"
+#include "zoq/engine/reflect/reflection.hpp"
+#include "zoq/engine/core/scene.hpp"
+#include "zoq/engine/input/system_info.hpp"
+#include "zoq/engine/core/world.hpp"
 #include "zoq/game/story/level_manager.hpp"
 
 #include <string>

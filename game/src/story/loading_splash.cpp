@@ -1,8 +1,8 @@
 #include "zoq/game/story/loading_splash.hpp"
 
-#include "zoq/engine/log.hpp"
-#include "zoq/engine/reflection.hpp"
-#include "zoq/engine/world.hpp"
+#include "zoq/engine/core/log.hpp"
+#include "zoq/engine/reflect/reflection.hpp"
+#include "zoq/engine/core/world.hpp"
 
 #include <algorithm>
 #include <cmath>

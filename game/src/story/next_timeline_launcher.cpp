@@ -1,10 +1,10 @@
 #include "zoq/game/story/next_timeline_launcher.hpp"
 
-#include "zoq/engine/game_object.hpp"
-#include "zoq/engine/log.hpp"
-#include "zoq/engine/object.hpp"
-#include "zoq/engine/timeline.hpp"
-#include "zoq/engine/world.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/core/log.hpp"
+#include "zoq/engine/core/object.hpp"
+#include "zoq/engine/timeline/timeline.hpp"
+#include "zoq/engine/core/world.hpp"
 #include "zoq/game/lighting_scenarios/lss_front_end.hpp"
 #include "zoq/game/story/chapter.hpp"
 

@@ -1,13 +1,13 @@
 #include "zoq/game/story/pause.hpp"
 
-#include "zoq/engine/audio_track.hpp"
-#include "zoq/engine/input.hpp"
-#include "zoq/engine/localization.hpp"
-#include "zoq/engine/log.hpp"
-#include "zoq/engine/reflection.hpp"
-#include "zoq/engine/scene.hpp"
-#include "zoq/engine/transform.hpp"
-#include "zoq/engine/world.hpp"
+#include "zoq/engine/timeline/audio_track.hpp"
+#include "zoq/engine/input/input.hpp"
+#include "zoq/engine/localization/localization.hpp"
+#include "zoq/engine/core/log.hpp"
+#include "zoq/engine/reflect/reflection.hpp"
+#include "zoq/engine/core/scene.hpp"
+#include "zoq/engine/core/transform.hpp"
+#include "zoq/engine/core/world.hpp"
 
 #include <algorithm>
 #include <string>

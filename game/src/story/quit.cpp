@@ -1,8 +1,8 @@
 #include "zoq/game/story/quit.hpp"
 
-#include "zoq/engine/game_object.hpp"
-#include "zoq/engine/reflection.hpp"
-#include "zoq/engine/world.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/reflect/reflection.hpp"
+#include "zoq/engine/core/world.hpp"
 
 namespace zoq::game {
 

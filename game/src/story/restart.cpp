@@ -1,10 +1,10 @@
 #include "zoq/game/story/restart.hpp"
 
-#include "zoq/engine/input.hpp"
-#include "zoq/engine/reflection.hpp"
-#include "zoq/engine/scene.hpp"
-#include "zoq/engine/timeline.hpp"
-#include "zoq/engine/world.hpp"
+#include "zoq/engine/input/input.hpp"
+#include "zoq/engine/reflect/reflection.hpp"
+#include "zoq/engine/core/scene.hpp"
+#include "zoq/engine/timeline/timeline.hpp"
+#include "zoq/engine/core/world.hpp"
 
 #include <vector>
 

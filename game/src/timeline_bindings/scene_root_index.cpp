@@ -1,7 +1,7 @@
 #include "zoq/game/timeline_bindings/scene_root_index.hpp"
 
-#include "zoq/engine/game_object.hpp"
-#include "zoq/engine/scene.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/core/scene.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
 #include "zoq/game/timeline_bindings/timeline_controller.hpp"
 
-#include "zoq/engine/error.hpp"
-#include "zoq/engine/game_object.hpp"
-#include "zoq/engine/log.hpp"
-#include "zoq/engine/scene.hpp"
-#include "zoq/engine/world.hpp"
+#include "zoq/engine/core/error.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/core/log.hpp"
+#include "zoq/engine/core/scene.hpp"
+#include "zoq/engine/core/world.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #include "zoq/game/timeline_bindings/timeline_data.hpp"
 
-#include "zoq/engine/component.hpp"
-#include "zoq/engine/error.hpp"
-#include "zoq/engine/game_object.hpp"
+#include "zoq/engine/core/component.hpp"
+#include "zoq/engine/core/error.hpp"
+#include "zoq/engine/core/game_object.hpp"
 
 namespace zoq::game {
 

@@ -1,8 +1,8 @@
 #include "zoq/game/timeline_bindings/timeline_id.hpp"
 
-#include "zoq/engine/game_object.hpp"
-#include "zoq/engine/random.hpp"
-#include "zoq/engine/world.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/core/random.hpp"
+#include "zoq/engine/core/world.hpp"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #include "zoq/game/timeline_bindings/timeline_multi_scene_support.hpp"
 
-#include "zoq/engine/game_object.hpp"
-#include "zoq/engine/world.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/core/world.hpp"
 #include "zoq/game/timeline_bindings/timeline_id.hpp"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "zoq/game/timeline_bindings/transform_extension.hpp"
 
-#include "zoq/engine/game_object.hpp"
-#include "zoq/engine/transform.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/core/transform.hpp"
 
 #include <vector>
 

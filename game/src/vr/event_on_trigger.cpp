@@ -1,6 +1,6 @@
 #include "zoq/game/vr/event_on_trigger.hpp"
 
-#include "zoq/engine/reflection.hpp"
+#include "zoq/engine/reflect/reflection.hpp"
 
 namespace zoq::game {
 

@@ -1,10 +1,10 @@
 #include "zoq/game/vr/ui_vr_button.hpp"
 
-#include "zoq/engine/input.hpp"
-#include "zoq/engine/log.hpp"
-#include "zoq/engine/math.hpp"
-#include "zoq/engine/reflection.hpp"
-#include "zoq/engine/world.hpp"
+#include "zoq/engine/input/input.hpp"
+#include "zoq/engine/core/log.hpp"
+#include "zoq/engine/core/math.hpp"
+#include "zoq/engine/reflect/reflection.hpp"
+#include "zoq/engine/core/world.hpp"
 
 namespace zoq::game {
 

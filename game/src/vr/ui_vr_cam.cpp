@@ -1,11 +1,11 @@
 #include "zoq/game/vr/ui_vr_cam.hpp"
 
-#include "zoq/engine/game_object.hpp"
-#include "zoq/engine/log.hpp"
-#include "zoq/engine/physics.hpp"
-#include "zoq/engine/reflection.hpp"
-#include "zoq/engine/transform.hpp"
-#include "zoq/engine/world.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/core/log.hpp"
+#include "zoq/engine/physics/physics.hpp"
+#include "zoq/engine/reflect/reflection.hpp"
+#include "zoq/engine/core/transform.hpp"
+#include "zoq/engine/core/world.hpp"
 
 namespace zoq::game {
 

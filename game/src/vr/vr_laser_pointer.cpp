@@ -1,9 +1,9 @@
 #include "zoq/game/vr/vr_laser_pointer.hpp"
 
-#include "zoq/engine/game_object.hpp"
-#include "zoq/engine/input.hpp"
-#include "zoq/engine/reflection.hpp"
-#include "zoq/engine/world.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/input/input.hpp"
+#include "zoq/engine/reflect/reflection.hpp"
+#include "zoq/engine/core/world.hpp"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>

@@ -2,7 +2,7 @@
 // Base of components that need set-up once their object template has been instantiated: the
 // load-template step calls Init() on every one of them in the new copy.
 
-#include "zoq/engine/component.hpp"
+#include "zoq/engine/core/component.hpp"
 
 namespace zoq::game {
 

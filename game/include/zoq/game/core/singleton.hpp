@@ -16,9 +16,9 @@
 //
 // Singleton<T> has no reflected type of its own: a derived class's reflected base is Behaviour.
 
-#include "zoq/engine/component.hpp"
-#include "zoq/engine/game_object.hpp"
-#include "zoq/engine/world.hpp"
+#include "zoq/engine/core/component.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/core/world.hpp"
 
 #include <mutex>
 #include <string>

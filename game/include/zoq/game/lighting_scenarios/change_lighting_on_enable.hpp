@@ -1,7 +1,7 @@
 #pragma once
 // Loads a lighting scenario when its object is loaded.
 
-#include "zoq/engine/component.hpp"
+#include "zoq/engine/core/component.hpp"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 // "_CustomLightmap0", "_CustomLightmap1" and "_lerpControl". Shaders of the scene blend the two by
 // the factor; the `ControlLightmap` and `ControlLerpLightMap` tracks drive it.
 
-#include "zoq/engine/component.hpp"
-#include "zoq/engine/materials.hpp"
+#include "zoq/engine/core/component.hpp"
+#include "zoq/engine/render/materials.hpp"
 
 namespace zoq::game {
 

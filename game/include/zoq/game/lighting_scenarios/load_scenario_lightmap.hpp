@@ -3,7 +3,7 @@
 // `IsActivated` and `ScenarioName` every evaluated frame, and each rising edge of `IsActivated`
 // loads `ScenarioName` once through the `LSS_FrontEnd` on this object.
 
-#include "zoq/engine/component.hpp"
+#include "zoq/engine/core/component.hpp"
 
 #include <string>
 

@@ -7,8 +7,8 @@
 // (`GetComponentInfo()`) and put that record into a scenario (`UpdateComponentInfos()`), which is
 // how a scenario file is made from a scene.
 
-#include "zoq/engine/component.hpp"
-#include "zoq/engine/materials.hpp"
+#include "zoq/engine/core/component.hpp"
+#include "zoq/engine/render/materials.hpp"
 #include "zoq/game/lighting_scenarios/lss_models.hpp"
 
 #include <variant>

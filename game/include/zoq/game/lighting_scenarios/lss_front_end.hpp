@@ -10,7 +10,7 @@
 // light-probe values. An error inside one step ends that step only (the routine runner logs it).
 // See docs/lighting-scenarios.md.
 
-#include "zoq/engine/routine.hpp"
+#include "zoq/engine/core/routine.hpp"
 #include "zoq/game/lighting_scenarios/lss_front_end_base.hpp"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // The scenario manager's base: where the current scenario lives (its resource folder), reading
 // its file, and registering every unique id.
 
-#include "zoq/engine/component.hpp"
+#include "zoq/engine/core/component.hpp"
 #include "zoq/game/lighting_scenarios/lss_models.hpp"
 
 #include <memory>

@@ -10,9 +10,9 @@
 // Per-object records reach scene objects through the unique-ID registry (`LSS_UID::allGuids`) and
 // satisfy `ModelsInterface`: `GetUniqueID()`, `GetComponentObject()` and `CustomFunction()`.
 
-#include "zoq/engine/component.hpp"
-#include "zoq/engine/math.hpp"
-#include "zoq/engine/reflection.hpp"
+#include "zoq/engine/core/component.hpp"
+#include "zoq/engine/core/math.hpp"
+#include "zoq/engine/reflect/reflection.hpp"
 
 #include <concepts>
 #include <cstddef>

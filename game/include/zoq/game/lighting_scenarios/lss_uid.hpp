@@ -7,8 +7,8 @@
 // have never been active. Registration never replaces a live entry: of two components with one id,
 // the first to register is the one addressed.
 
-#include "zoq/engine/component.hpp"
-#include "zoq/engine/object.hpp"
+#include "zoq/engine/core/component.hpp"
+#include "zoq/engine/core/object.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // Reading scenario files. The loader uses these; tools and benchmarks may call them directly.
 
-#include "zoq/engine/error.hpp"
+#include "zoq/engine/core/error.hpp"
 #include "zoq/game/lighting_scenarios/lss_models.hpp"
 
 #include <cstddef>

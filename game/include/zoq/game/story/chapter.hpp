@@ -8,10 +8,10 @@
 // up to and including the first waiting step. A `PAUSE` step stops the advance until `Resume()`,
 // the resume message or a timeline cue moves the chapter on.
 
-#include "zoq/engine/component.hpp"
-#include "zoq/engine/object.hpp"
-#include "zoq/engine/particles.hpp"
-#include "zoq/engine/video.hpp"
+#include "zoq/engine/core/component.hpp"
+#include "zoq/engine/core/object.hpp"
+#include "zoq/engine/render/particles.hpp"
+#include "zoq/engine/render/video.hpp"
 #include "zoq/game/core/message.hpp"
 #include "zoq/game/story/chapter_static_manager.hpp"
 #include "zoq/game/story/chapter_step.hpp"

@@ -2,8 +2,8 @@
 // Starts one episode's chapter: readies the level manager, recentres the headset's tracking origin on
 // the viewer and runs the chapter's steps.
 
-#include "zoq/engine/component.hpp"
-#include "zoq/engine/object.hpp"
+#include "zoq/engine/core/component.hpp"
+#include "zoq/engine/core/object.hpp"
 #include "zoq/game/story/chapter.hpp"
 
 namespace zoq::game {

@@ -3,10 +3,10 @@
 // and offers the playback controls that the debug tools and scene content call. Every control acts
 // on the chapter of the launcher launched last.
 
-#include "zoq/engine/component.hpp"
-#include "zoq/engine/event_list.hpp"
-#include "zoq/engine/object.hpp"
-#include "zoq/engine/reflection.hpp"
+#include "zoq/engine/core/component.hpp"
+#include "zoq/engine/reflect/event_list.hpp"
+#include "zoq/engine/core/object.hpp"
+#include "zoq/engine/reflect/reflection.hpp"
 #include "zoq/game/story/chapter_launcher.hpp"
 #include "zoq/game/story/chapter_static_manager.hpp"
 

@@ -2,7 +2,7 @@
 // Class-wide helpers of the story's episodes: the episode to launch, restarting the project at an
 // episode and unloading every scene but the main one.
 
-#include "zoq/engine/reflection.hpp"
+#include "zoq/engine/reflect/reflection.hpp"
 
 #include <cstdint>
 

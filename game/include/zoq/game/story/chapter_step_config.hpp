@@ -1,10 +1,10 @@
 #pragma once
 // The description of one step of a chapter, as authored in the chapter's list.
 
-#include "zoq/engine/game_object.hpp"
-#include "zoq/engine/object.hpp"
-#include "zoq/engine/reflection.hpp"
-#include "zoq/engine/timeline.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/core/object.hpp"
+#include "zoq/engine/reflect/reflection.hpp"
+#include "zoq/engine/timeline/timeline.hpp"
 
 #include <string>
 #include <string_view>

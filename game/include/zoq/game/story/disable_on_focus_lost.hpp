@@ -2,9 +2,9 @@
 // Hides one UI image while the application has no focus. An image that was already off when
 // focus went stays off when it comes back.
 
-#include "zoq/engine/component.hpp"
-#include "zoq/engine/object.hpp"
-#include "zoq/engine/ui.hpp"
+#include "zoq/engine/core/component.hpp"
+#include "zoq/engine/core/object.hpp"
+#include "zoq/engine/ui/ui.hpp"
 
 namespace zoq::game {
 

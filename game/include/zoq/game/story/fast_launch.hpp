@@ -1,7 +1,7 @@
 #pragma once
 // Buttons and timeline events of scene content restart the story at an episode through these.
 
-#include "zoq/engine/component.hpp"
+#include "zoq/engine/core/component.hpp"
 
 namespace zoq::game {
 

@@ -1,9 +1,9 @@
 #pragma once
 // A marker for the root of a level's content, with the lights below it.
 
-#include "zoq/engine/component.hpp"
-#include "zoq/engine/lights.hpp"
-#include "zoq/engine/object.hpp"
+#include "zoq/engine/core/component.hpp"
+#include "zoq/engine/render/lights.hpp"
+#include "zoq/engine/core/object.hpp"
 
 #include <string>
 #include <vector>

@@ -15,8 +15,8 @@
 // The manager keeps track of the levels it loaded. A level unloaded by anyone else (a direct scene
 // unload, a single-mode load) is forgotten too, so that asking for it again loads it again.
 
-#include "zoq/engine/routine.hpp"
-#include "zoq/engine/scene.hpp"
+#include "zoq/engine/core/routine.hpp"
+#include "zoq/engine/core/scene.hpp"
 #include "zoq/game/core/singleton.hpp"
 #include "zoq/game/story/story_event.hpp"
 

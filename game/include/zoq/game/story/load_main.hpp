@@ -3,9 +3,9 @@
 // for the splash, shows the device information and loads the main scene, which replaces the
 // loader scene.
 
-#include "zoq/engine/component.hpp"
-#include "zoq/engine/object.hpp"
-#include "zoq/engine/ui.hpp"
+#include "zoq/engine/core/component.hpp"
+#include "zoq/engine/core/object.hpp"
+#include "zoq/engine/ui/ui.hpp"
 #include "zoq/game/story/loading_splash.hpp"
 
 namespace zoq::game {

@@ -10,10 +10,10 @@
 // A splash that has ended once ends at once in any later loader scene of the same process (the
 // restart path): it shows the last panel and is ready in its first frame.
 
-#include "zoq/engine/component.hpp"
-#include "zoq/engine/game_object.hpp"
-#include "zoq/engine/object.hpp"
-#include "zoq/engine/ui.hpp"
+#include "zoq/engine/core/component.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/core/object.hpp"
+#include "zoq/engine/ui/ui.hpp"
 
 #include <vector>
 

@@ -10,7 +10,7 @@
 // and nothing else happens; the scenario loader's own errors reach the caller (an event list logs
 // them and goes on with its next call).
 
-#include "zoq/engine/component.hpp"
+#include "zoq/engine/core/component.hpp"
 
 #include <string>
 

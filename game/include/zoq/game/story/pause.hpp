@@ -7,12 +7,12 @@
 //
 // It works on the engine's players and sources directly, not through the chapter.
 
-#include "zoq/engine/audio.hpp"
-#include "zoq/engine/camera.hpp"
-#include "zoq/engine/component.hpp"
-#include "zoq/engine/game_object.hpp"
-#include "zoq/engine/object.hpp"
-#include "zoq/engine/timeline.hpp"
+#include "zoq/engine/audio/audio.hpp"
+#include "zoq/engine/render/camera.hpp"
+#include "zoq/engine/core/component.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/core/object.hpp"
+#include "zoq/engine/timeline/timeline.hpp"
 
 #include <vector>
 

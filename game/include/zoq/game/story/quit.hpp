@@ -1,7 +1,7 @@
 #pragma once
 // The pause menu's quit button.
 
-#include "zoq/engine/component.hpp"
+#include "zoq/engine/core/component.hpp"
 
 namespace zoq::game {
 

@@ -2,9 +2,9 @@
 // Keyboard restart: the Return key hides and shows two objects, stops and removes every timeline
 // player, unloads every scene but "main", and two seconds later loads the loader scene again.
 
-#include "zoq/engine/component.hpp"
-#include "zoq/engine/game_object.hpp"
-#include "zoq/engine/object.hpp"
+#include "zoq/engine/core/component.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/core/object.hpp"
 
 namespace zoq::game {
 

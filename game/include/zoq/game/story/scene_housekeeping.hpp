@@ -2,10 +2,10 @@
 // One-line components that content authors place on objects to tidy scenes as they load: unload
 // stray scenes, make a scene the active one, switch off or remove objects. Two more carry data only.
 
-#include "zoq/engine/component.hpp"
-#include "zoq/engine/object.hpp"
-#include "zoq/engine/renderers.hpp"
-#include "zoq/engine/transform.hpp"
+#include "zoq/engine/core/component.hpp"
+#include "zoq/engine/core/object.hpp"
+#include "zoq/engine/render/renderers.hpp"
+#include "zoq/engine/core/transform.hpp"
 
 namespace zoq::game {
 

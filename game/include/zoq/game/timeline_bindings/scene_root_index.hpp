@@ -11,9 +11,9 @@
 // A root table is a flat hash table of root names; each entry lists the roots of its name in root
 // order. The look-up of a root costs one probe of that table whatever the number of roots.
 
-#include "zoq/engine/function_ref.hpp"
-#include "zoq/engine/object.hpp"
-#include "zoq/engine/world.hpp"
+#include "zoq/engine/core/function_ref.hpp"
+#include "zoq/engine/core/object.hpp"
+#include "zoq/engine/core/world.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // The older form of a track binding record: a marker placed on the bound object itself. The timeline
 // controller writes it when saving and reads it when migrating; nothing else reads it.
 
-#include "zoq/engine/component.hpp"
+#include "zoq/engine/core/component.hpp"
 
 #include <cstdint>
 #include <string>

@@ -7,8 +7,8 @@
 // object its record finds in the scenes loaded at that moment. Records and markers are matched to
 // tracks by (timeline name, stream name).
 
-#include "zoq/engine/component.hpp"
-#include "zoq/engine/timeline.hpp"
+#include "zoq/engine/core/component.hpp"
+#include "zoq/engine/timeline/timeline.hpp"
 #include "zoq/game/timeline_bindings/timeline_binding.hpp"
 #include "zoq/game/timeline_bindings/timeline_data.hpp"
 

@@ -2,7 +2,7 @@
 // The data asset of a timeline controller: the saved track binding records, the scenes they depend
 // on, and the counter that numbers the timeline's track names.
 
-#include "zoq/engine/asset.hpp"
+#include "zoq/engine/assets/asset.hpp"
 #include "zoq/game/timeline_bindings/timeline_track_binding.hpp"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 // An identifier on an object that a timeline in another scene drives, and the process-wide registry
 // of every live identifier. Multi-scene support components rebind their tracks through it.
 
-#include "zoq/engine/component.hpp"
+#include "zoq/engine/core/component.hpp"
 
 #include <cstdint>
 #include <string>

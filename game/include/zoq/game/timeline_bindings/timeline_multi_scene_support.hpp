@@ -5,10 +5,10 @@
 // bound again whenever the identifier registry changes (checked every frame) or a scene finishes
 // loading. Disabling the component clears every binding into another scene.
 
-#include "zoq/engine/component.hpp"
-#include "zoq/engine/reflection.hpp"
-#include "zoq/engine/scene.hpp"
-#include "zoq/engine/timeline.hpp"
+#include "zoq/engine/core/component.hpp"
+#include "zoq/engine/reflect/reflection.hpp"
+#include "zoq/engine/core/scene.hpp"
+#include "zoq/engine/timeline/timeline.hpp"
 
 #include <cstdint>
 #include <string>

@@ -3,9 +3,9 @@
 // the root, name) and what was bound there (a component type or the object itself), so that the
 // object can be found again among whatever scenes are loaded when the timeline is about to play.
 
-#include "zoq/engine/object.hpp"
-#include "zoq/engine/reflection.hpp"
-#include "zoq/engine/timeline.hpp"
+#include "zoq/engine/core/object.hpp"
+#include "zoq/engine/reflect/reflection.hpp"
+#include "zoq/engine/timeline/timeline.hpp"
 
 #include <cstdint>
 #include <span>

@@ -2,7 +2,7 @@
 // An identifier component that carries data only; nothing in the running game reads or fills it or
 // its registry (editor tooling maintains them).
 
-#include "zoq/engine/component.hpp"
+#include "zoq/engine/core/component.hpp"
 
 #include <string>
 #include <unordered_map>

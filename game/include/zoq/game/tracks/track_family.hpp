@@ -44,8 +44,8 @@
 // What a mixer writes in step 5 counts as what it last wrote: a later change by other code back to a
 // clip's value is then still seen as a change.
 
-#include "zoq/engine/clip_template.hpp"
-#include "zoq/engine/timeline.hpp"
+#include "zoq/engine/timeline/clip_template.hpp"
+#include "zoq/engine/timeline/timeline.hpp"
 
 #include <cstddef>
 #include <memory>

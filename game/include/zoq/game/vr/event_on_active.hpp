@@ -2,7 +2,7 @@
 // Fires every entry of its UI event lists, whatever their kind, each time it is enabled. Real UI
 // events that reach it are taken and ignored.
 
-#include "zoq/engine/ui_events.hpp"
+#include "zoq/engine/ui/ui_events.hpp"
 
 #include <array>
 

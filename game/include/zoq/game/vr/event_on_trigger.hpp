@@ -2,8 +2,8 @@
 // Fires event lists when another collider enters or leaves this object's trigger volume (which
 // collider it was does not matter).
 
-#include "zoq/engine/component.hpp"
-#include "zoq/engine/event_list.hpp"
+#include "zoq/engine/core/component.hpp"
+#include "zoq/engine/reflect/event_list.hpp"
 
 namespace zoq::game {
 

@@ -6,11 +6,11 @@
 // activates it on release, spent or not. Everything stands still while a headset is present
 // without input focus.
 
-#include "zoq/engine/component.hpp"
-#include "zoq/engine/event_list.hpp"
-#include "zoq/engine/game_object.hpp"
-#include "zoq/engine/object.hpp"
-#include "zoq/engine/ui.hpp"
+#include "zoq/engine/core/component.hpp"
+#include "zoq/engine/reflect/event_list.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/core/object.hpp"
+#include "zoq/engine/ui/ui.hpp"
 
 #include <string>
 #include <vector>

@@ -4,9 +4,9 @@
 // onto another hands the pointing over within the frame; a collider without a button leaves the
 // button pointed at before as it was.
 
-#include "zoq/engine/component.hpp"
-#include "zoq/engine/layer_mask.hpp"
-#include "zoq/engine/object.hpp"
+#include "zoq/engine/core/component.hpp"
+#include "zoq/engine/core/layer_mask.hpp"
+#include "zoq/engine/core/object.hpp"
 #include "zoq/game/vr/ui_vr_button.hpp"
 
 namespace zoq::game {

@@ -3,12 +3,12 @@
 // from `laserStart` and puts a dot where the line meets a collider. It only draws: it activates
 // nothing.
 
-#include "zoq/engine/component.hpp"
-#include "zoq/engine/layer_mask.hpp"
-#include "zoq/engine/object.hpp"
-#include "zoq/engine/physics.hpp"
-#include "zoq/engine/renderers.hpp"
-#include "zoq/engine/transform.hpp"
+#include "zoq/engine/core/component.hpp"
+#include "zoq/engine/core/layer_mask.hpp"
+#include "zoq/engine/core/object.hpp"
+#include "zoq/engine/physics/physics.hpp"
+#include "zoq/engine/render/renderers.hpp"
+#include "zoq/engine/core/transform.hpp"
 
 #include <string>
 

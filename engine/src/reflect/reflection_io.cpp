@@ -1,0 +1,219 @@
+// Reading, writing and copying reflected fields, and the shared parts of the value codecs.
+
+#include "zoq/engine/reflect/reflection.hpp"
+
+#include "zoq/engine/core/component.hpp"
+#include "zoq/engine/core/error.hpp"
+#include "zoq/engine/core/game_object.hpp"
+
+#include <algorithm>
+
+namespace zoq {
+
+void readFields(ReadContext& context, const JsonElement& object, const TypeInfo& type, void* instance,
+                std::span<const std::string_view> ignored) {
+  json::readObject(context, object, [&](std::string_view key, const JsonElement& value) {
+    if (std::find(ignored.begin(), ignored.end(), key) != ignored.end()) return;
+    const FieldInfo* field = type.findField(key);
+    if (field == nullptr) context.fail("unknown field '" + std::string(key) + "' of " + type.name());
+    field->codec->read(context, value, field->access(instance));
+  });
+}
+
+void writeFields(WriteContext& context, JsonWriter& writer, const TypeInfo& type, const void* instance) {
+  // Field access goes through a mutable pointer; writing only reads through it.
+  void* self = const_cast<void*>(instance);
+  type.forEachField([&](const FieldInfo& field) {
+    writer.key(field.name);
+    field.codec->write(context, writer, field.access(self));
+  });
+}
+
+void copyFields(const CopyContext& context, const TypeInfo& type, void* target, const void* source) {
+  void* from = const_cast<void*>(source);
+  type.forEachField([&](const FieldInfo& field) { field.codec->copy(context, field.access(target), field.access(from)); });
+}
+
+const char* argKindName(ArgKind kind) {
+  switch (kind) {
+  case ArgKind::None: return "none";
+  case ArgKind::Bool: return "bool";
+  case ArgKind::Int: return "int";
+  case ArgKind::Float: return "float";
+  case ArgKind::String: return "string";
+  case ArgKind::Object: return "object";
+  }
+  return "unknown";
+}
+
+namespace detail {
+
+namespace {
+
+ArgKind argKindOfValue(const EventArg& arg) {
+  switch (arg.index()) {
+  case 1: return ArgKind::Bool;
+  case 2: return ArgKind::Int;
+  case 3: return ArgKind::Float;
+  case 4: return ArgKind::String;
+  case 5: return ArgKind::Object;
+  default: return ArgKind::None;
+  }
+}
+
+std::string describeArgKind(ArgKind kind) {
+  switch (kind) {
+  case ArgKind::None: return "no argument";
+  case ArgKind::Int: return "an int argument";
+  case ArgKind::Object: return "an object argument";
+  default: return std::string("a ") + argKindName(kind) + " argument";
+  }
+}
+
+/// Narrows an object found for a reference to the field's type: a component field takes the first
+/// component of its type on a game object.
+Object* narrow(ReadContext& context, Object* found, const TypeInfo& target, std::string_view text) {
+  if (target.isComponent() && found->type().isA(GameObject::staticType())) {
+    Component* component = static_cast<GameObject*>(found)->getComponent(target);
+    if (component == nullptr) {
+      context.fail("the object at '" + std::string(text) + "' has no " + target.name() + " component");
+    }
+    return component;
+  }
+  if (!found->type().isA(target)) {
+    context.fail("'" + std::string(text) + "' is a " + found->type().name() + ", not a " + target.name());
+  }
+  return found;
+}
+
+Object* resolveText(ReadContext& context, std::string_view text, const TypeInfo& target) {
+  ReferenceResolver* resolver = context.resolver();
+  if (text.empty()) context.fail("empty reference (write null for none)");
+  if (text.front() == '/') {
+    if (target.isAsset()) {
+      context.fail("expected the path of a " + target.name() + " asset relative to the project, found the scene path '" +
+                   std::string(text) + "'");
+    }
+    if (resolver == nullptr) context.fail("the scene reference '" + std::string(text) + "' can't be resolved here");
+    GameObject* object = resolver->findObject(text);
+    if (object == nullptr) context.fail("unresolved reference: no object at '" + std::string(text) + "'");
+    return narrow(context, object, target, text);
+  }
+  if (resolver == nullptr) context.fail("the asset reference '" + std::string(text) + "' can't be resolved here");
+  Object* asset = resolver->loadAsset(text, target);
+  if (asset == nullptr) context.fail("unresolved reference: no asset at '" + std::string(text) + "'");
+  return narrow(context, asset, target, text);
+}
+
+} // namespace
+
+[[noreturn]] void failEnum(ReadContext& context, std::string_view text) {
+  context.fail("unknown value '" + std::string(text) + "'");
+}
+
+[[noreturn]] void failArgument(const EventArg& arg, ArgKind expected) {
+  throw ArgumentError("expected " + describeArgKind(expected) + ", found " + describeArgKind(argKindOfValue(arg)));
+}
+
+Object* readReference(ReadContext& context, const JsonElement& value, const TypeInfo& target) {
+  switch (json::kindOf(value)) {
+  case json::Kind::Null: return nullptr;
+  case json::Kind::String: return resolveText(context, json::readStringView(context, value), target);
+  case json::Kind::Object: break;
+  default:
+    context.fail(std::string("expected a reference (a path, {\"object\": path} or null), found ") +
+                 json::kindName(json::kindOf(value)));
+  }
+
+  // {"object": "/Path", "component": "Light"}
+  std::string_view path;
+  std::string_view componentName;
+  bool hasPath = false;
+  bool hasComponent = false;
+  json::readObject(context, value, [&](std::string_view key, const JsonElement& member) {
+    if (key == "object") {
+      path = json::readStringView(context, member);
+      hasPath = true;
+    } else if (key == "component") {
+      componentName = json::readStringView(context, member);
+      hasComponent = true;
+    } else {
+      context.fail("unknown member '" + std::string(key) + "' of a reference (it has \"object\" and \"component\")");
+    }
+  });
+  if (!hasPath) context.fail("a reference object needs an \"object\" member");
+  if (!hasComponent) {
+    ReadContext::Scope scope(context, "object");
+    return resolveText(context, path, target);
+  }
+
+  const TypeInfo* componentType = nullptr;
+  {
+    ReadContext::Scope scope(context, "component");
+    componentType = TypeRegistry::find(componentName);
+    if (componentType == nullptr) context.fail("unknown component type '" + std::string(componentName) + "'");
+    if (!componentType->isComponent()) context.fail("'" + componentType->name() + "' is not a component type");
+  }
+  Object* found = nullptr;
+  {
+    ReadContext::Scope scope(context, "object");
+    found = resolveText(context, path, *componentType);
+  }
+  if (!found->type().isA(target)) {
+    context.fail("'" + std::string(path) + "' gives a " + found->type().name() + ", not a " + target.name());
+  }
+  return found;
+}
+
+void writeReference(WriteContext& context, JsonWriter& writer, const Object* object) {
+  if (object == nullptr) {
+    writer.null();
+    return;
+  }
+  writer.value(context.references != nullptr ? context.references->referenceText(*object) : object->name());
+}
+
+void writeReference(WriteContext& context, JsonWriter& writer, const Object* object, const TypeInfo& declared) {
+  // A path names a game object, and a component field reads back the first component of its own
+  // type there. Any other component is written with its type so it reads back as itself.
+  if (object != nullptr && object->type().isComponent()) {
+    const auto* component = static_cast<const Component*>(object);
+    const bool plain = declared.isComponent() && component->gameObject().getComponent(declared) == component;
+    if (!plain) {
+      writer.beginObject();
+      writer.key("object");
+      writeReference(context, writer, object);
+      writer.key("component");
+      writer.value(object->type().name());
+      writer.endObject();
+      return;
+    }
+  }
+  writeReference(context, writer, object);
+}
+
+void readVector(ReadContext& context, const JsonElement& value, float* out, std::size_t count, std::size_t minimum) {
+  json::readArray(
+      context, value,
+      [&](std::size_t size) {
+        if (size < minimum || size > count) {
+          const std::string wanted =
+              minimum == count ? std::to_string(count) : std::to_string(minimum) + " to " + std::to_string(count);
+          context.fail("expected " + wanted + " numbers, found " + std::to_string(size));
+        }
+      },
+      [&](std::size_t index, const JsonElement& item) { out[index] = json::readFloat(context, item); });
+}
+
+void writeVector(JsonWriter& writer, const float* values, std::size_t count) {
+  writer.beginArray();
+  for (std::size_t i = 0; i < count; ++i) writer.value(values[i]);
+  writer.endArray();
+}
+
+void readRecord(ReadContext& context, const JsonElement& value, const TypeInfo& type, void* record) {
+  readFields(context, value, type, record);
+}
+
+} // namespace detail
+} // namespace zoq
