@@ -70,7 +70,7 @@ void LoadLevelChapterStep::OnLevelHandled(const std::string& ID) {
     return;
   }
   // Another level finishing (one queued by someone else ahead of this one) is not this step's.
-  if (ID != m_waitingFor) return;
+  if (!LevelManager::SameID(ID, m_waitingFor)) return;
   Unsubscribe();
   ++loaded;
   LoadNext();

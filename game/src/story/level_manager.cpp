@@ -15,20 +15,20 @@ ZOQ_DEFINE_TYPE(LevelManager, "zoq::game::LevelManager") {
   t.method<&LevelManager::UnloadLevel>("UnloadLevel");
 }
 
-namespace {
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+bool LevelManager::SameID(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
 }
+
+namespace {
 
 /// A loaded scene of this name. The build list resolves scene names without regard to case, so a
 /// level asked for as "Forest" may have loaded the scene file "forest".
 Scene* loadedScene(const SceneManager& scenes, std::string_view name) {
   if (Scene* exact = scenes.sceneByName(name)) return exact;
   for (Scene* scene : scenes.loadedScenes())
-    if (equalsIgnoreCase(scene->sceneName(), name)) return scene;
+    if (LevelManager::SameID(scene->sceneName(), name)) return scene;
   return nullptr;
 }
 
@@ -69,12 +69,12 @@ bool LevelManager::RequireInit(const char* operation, const std::string& ID) con
 }
 
 bool LevelManager::IsLevelLoaded(const std::string& ID) const {
-  return std::find(m_levels.begin(), m_levels.end(), ID) != m_levels.end();
+  return std::any_of(m_levels.begin(), m_levels.end(), [&](const std::string& level) { return SameID(level, ID); });
 }
 
 bool LevelManager::IsLevelLoadedOrLoading(const std::string& ID) const {
   if (IsLevelLoaded(ID)) return true;
-  return m_isLoading && m_currentLevelConfig.has_value() && m_currentLevelConfig->ID == ID;
+  return m_isLoading && m_currentLevelConfig.has_value() && SameID(m_currentLevelConfig->ID, ID);
 }
 
 void LevelManager::LoadLevel(const std::string& ID, LoadSceneMode mode) {
@@ -86,11 +86,14 @@ void LevelManager::LoadLevel(const std::string& ID, LoadSceneMode mode) {
 
 std::shared_ptr<AsyncOperation> LevelManager::UnloadLevel(const std::string& ID) {
   if (!RequireInit("UnloadLevel", ID)) return nullptr;
-  const auto found = std::find(m_levels.begin(), m_levels.end(), ID);
+  const auto found =
+      std::find_if(m_levels.begin(), m_levels.end(), [&](const std::string& level) { return SameID(level, ID); });
   if (found == m_levels.end()) return nullptr;
+  // The scene goes by the name it was loaded under, whatever case the caller used.
+  const std::string loadedAs = *found;
   m_levels.erase(found);
   SceneManager& scenes = gameObject().world().scenes();
-  std::shared_ptr<AsyncOperation> unload = scenes.unloadSceneAsync(ID);
+  std::shared_ptr<AsyncOperation> unload = scenes.unloadSceneAsync(loadedAs);
   // Queued behind the unload, so the level's assets are no longer in use when it runs.
   scenes.unloadUnusedAssets();
   return unload;
@@ -145,7 +148,7 @@ void LevelManager::OnSceneUnloaded(const Scene& scene) {
   if (!m_initialized) return;
   // Another loaded copy of the scene keeps the level.
   if (loadedScene(gameObject().world().scenes(), scene.sceneName()) != nullptr) return;
-  std::erase_if(m_levels, [&](const std::string& id) { return equalsIgnoreCase(id, scene.sceneName()); });
+  std::erase_if(m_levels, [&](const std::string& id) { return SameID(id, scene.sceneName()); });
 }
 
 } // namespace zoq::game

@@ -25,6 +25,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zoq::game {
@@ -61,6 +62,10 @@ public:
   /// Unloads a level this manager loaded, and releases the assets nothing uses any more. Other IDs
   /// are ignored. Returns the engine's unload operation, or null when nothing was unloaded.
   std::shared_ptr<AsyncOperation> UnloadLevel(const std::string& ID);
+
+  /// The one rule for comparing level IDs: scene names are resolved without regard to case, so
+  /// "garden" and "Garden" name the same level everywhere (queue, loaded list, unloads, steps).
+  [[nodiscard]] static bool SameID(std::string_view a, std::string_view b);
 
   [[nodiscard]] bool IsInitialized() const { return m_initialized; }
   /// How many times `Clean` has run: a load asked for before a clean-up will never be reported.
