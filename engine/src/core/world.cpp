@@ -623,6 +623,10 @@ void World::resumeRoutine(RoutineEntry& entry) {
     try {
       std::rethrow_exception(error);
     } catch (const ContentError&) {
+      // The entry is dropped as finished by the next pass; a caller that handles the error and
+      // goes on must not be left with the routine's frame.
+      entry.handle.destroy();
+      entry.handle = {};
       throw;
     } catch (const std::exception& e) {
       log_.error(std::string(e.what()));

@@ -77,7 +77,7 @@ void applyRecord(const R& record, RecordTarget<R>& target, LSS_UID* found, bool 
     try {
       record.CustomFunctionOn(object);
     } catch (const ContentError&) {
-      throw; // bad content elsewhere (a hook of an object this activated) ends the run as anywhere
+      throw; // bad content elsewhere (a hook of an object this activated) ends the whole step
     } catch (const std::exception& e) {
       if (verbose) {
         log.error("Error while applying custom function for: " + arrayTypeName<R>() +
@@ -243,13 +243,23 @@ void LSS_FrontEnd::Load() {
   RenderState::of(world).setLightmaps(std::move(lightmaps));
   RegisterAllUIDs();
 
-  startRoutine(ApplySceneInfo(scenario, &LightingScenarioModel::gameObjectInfos));
-  startRoutine(ApplySceneInfo(scenario, &LightingScenarioModel::terrainInfos));
-  startRoutine(ApplySceneInfo(scenario, &LightingScenarioModel::rendererInfos));
-  startRoutine(ApplySceneInfo(scenario, &LightingScenarioModel::lightInfos));
-  startRoutine(ApplySceneInfo(scenario, &LightingScenarioModel::flareInfos));
-  startRoutine(ApplyMaterialsInfo(std::move(materials)));
-  startRoutine(LoadLightProbes(std::move(scenario)));
+  // Each step stands alone: bad content met inside one (a hook of an object that a record
+  // activates) ends that step, logged, and the others still run. The routine runner passes such
+  // errors on instead of logging them, so they are caught here.
+  const auto step = [&world, this](Routine routine) {
+    try {
+      startRoutine(std::move(routine));
+    } catch (const ContentError& e) {
+      world.log().error(e.what());
+    }
+  };
+  step(ApplySceneInfo(scenario, &LightingScenarioModel::gameObjectInfos));
+  step(ApplySceneInfo(scenario, &LightingScenarioModel::terrainInfos));
+  step(ApplySceneInfo(scenario, &LightingScenarioModel::rendererInfos));
+  step(ApplySceneInfo(scenario, &LightingScenarioModel::lightInfos));
+  step(ApplySceneInfo(scenario, &LightingScenarioModel::flareInfos));
+  step(ApplyMaterialsInfo(std::move(materials)));
+  step(LoadLightProbes(std::move(scenario)));
 }
 
 template <class R>
