@@ -1,11 +1,13 @@
 #include "zoq/game/story/next_timeline_launcher.hpp"
 
+#include "zoq/engine/core/error.hpp"
 #include "zoq/engine/core/game_object.hpp"
 #include "zoq/engine/core/log.hpp"
 #include "zoq/engine/core/object.hpp"
 #include "zoq/engine/timeline/timeline.hpp"
 #include "zoq/engine/core/world.hpp"
 #include "zoq/game/lighting_scenarios/lss_front_end.hpp"
+#include "zoq/game/lighting_scenarios/scenario_file.hpp"
 #include "zoq/game/story/chapter.hpp"
 
 #include <string>
@@ -96,7 +98,14 @@ void NextTimeLineLauncher::LoadLightmap(const std::string& name) {
     log::warning("ZOQ-TIMELINE: no lighting scenario loader, LoadLightmap " + name + " ignored");
     return;
   }
-  loader->Load(name);
+  try {
+    loader->Load(name);
+  } catch (const ScenarioFileError& e) {
+    // A scenario that can't be read is not bad content of the running story: nothing has changed,
+    // and the story goes on, as it does when a track or a scene load asks for the same scenario.
+    // It reaches the caller as an ordinary failure, which an event list logs before its next call.
+    throw Error(e.what());
+  }
 }
 
 void NextTimeLineLauncher::LaunchDuplicateTimelineAtStep(const std::string& toPdName) {
