@@ -126,6 +126,8 @@ struct BadFile {
   bool sameAsReflected; // the reflected reader reports the same place and message
 };
 
+// Unknown members, repeated members and unknown shadow types are skipped, not refused: see
+// scenario_mends_test.cpp.
 TEST_F(ScenarioFileTest, BadFilesNameTheFileAndThePlace) {
   const BadFile cases[] = {
       {"string expected", R"({"lightmaps": ["a", 1]})", "/lightmaps/1", "expected a string, found an integer", true},
@@ -139,18 +141,10 @@ TEST_F(ScenarioFileTest, BadFilesNameTheFileAndThePlace) {
        "number 1e+39 is out of range for a float", true},
       {"int out of range", R"({"lightmapsMode": 2147483648})", "/lightmapsMode", "integer 2147483648 is out of range",
        true},
-      {"unknown member", R"({"rendererInfos": [{"uniqueId": "a", "lightmapIndx": 1}]})",
-       "/rendererInfos/0/lightmapIndx", "unknown field 'lightmapIndx' of zoq::game::RendererModel", true},
-      {"member written twice", R"({"lightInfos": [{"intensity": 1, "range": 2, "intensity": 3}]})",
-       "/lightInfos/0/intensity", "member 'intensity' is written twice", true},
       {"record not an object", R"({"gameObjectInfos": [[]]})", "/gameObjectInfos/0",
        "expected an object, found an array", true},
       {"coefficient", R"({"lightProbes": [{}, {"coefficients": [0, 1, 2, null]}]})", "/lightProbes/1/coefficients/3",
        "expected a number, found null", true},
-      {"pointer escaping", R"({"a/b~c": 1})", "/a~1b~0c", "unknown field 'a/b~c' of zoq::game::LightingScenarioModel",
-       true},
-      {"shadow type", R"({"lightInfos": [{"shadows": 3}]})", "/lightInfos/0/shadows",
-       "shadows 3 is not a shadow type (0 none, 1 hard, 2 soft)", false},
       {"not an object", R"([])", "", "expected an object, found an array", false},
       {"syntax", "{\"uid\": \"x\",\n  \"lightmaps\": [}", "line 2, column 17", "malformed JSON", false},
       {"trailing content", R"({"uid": "x"} {})", "line 1, column 14", "malformed JSON", false},

@@ -10,7 +10,9 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace zoq::game::lighting_test {
 
@@ -111,6 +113,86 @@ TEST_F(ScenarioMends, AScenarioACueCannotLoadIsLoggedAndTheStoryGoesOn) {
     EXPECT_EQ(firstLightmap(), "Scenarios/Night/Lightmap-0_comp_light");
     RenderState::of(world()).setLightmaps({});
   }
+}
+
+// --- Files written by newer tools ------------------------------------------------------------------
+
+struct TolerantCase {
+  const char* what;
+  const char* text;
+  std::function<void(const LightingScenarioModel&)> check;
+  std::vector<std::string> warnings;
+};
+
+TEST_F(ScenarioMends, MembersTheReaderCannotUseAreSkippedWithOneWarningEach) {
+  const std::string file = "Resources/S/mapconfig.txt";
+  const TolerantCase cases[] = {
+      {"unknown member of a record, in every record",
+       R"({"rendererInfos": [{"uniqueId": "a", "lightmapIndx": 1, "lightmapIndex": 2}, {"uniqueId": "b", "lightmapIndx": 5}]})",
+       [](const LightingScenarioModel& m) {
+         ASSERT_EQ(m.rendererInfos->size(), 2u);
+         EXPECT_EQ(m.rendererInfos->at(0).lightmapIndex, 2);
+         EXPECT_EQ(m.rendererInfos->at(1).uniqueId, "b");
+         EXPECT_EQ(m.rendererInfos->at(1).lightmapIndex, 0);
+       },
+       {file + ": /rendererInfos/0/lightmapIndx: unknown member 'lightmapIndx' of zoq::game::RendererModel skipped"}},
+      {"unknown top-level member of any kind, its name escaped in the place",
+       R"({"a/b~c": {"nested": [1, "x"]}, "uid": "u", "bakedWith": "7.1"})",
+       [](const LightingScenarioModel& m) { EXPECT_EQ(m.uid, "u"); },
+       {file + ": /a~1b~0c: unknown member 'a/b~c' of zoq::game::LightingScenarioModel skipped",
+        file + ": /bakedWith: unknown member 'bakedWith' of zoq::game::LightingScenarioModel skipped"}},
+      {"a member written twice: the first counts",
+       R"({"lightInfos": [{"intensity": 1, "range": 2, "intensity": 3}], "lightmaps": ["a"], "lightmaps": ["b", "c"]})",
+       [](const LightingScenarioModel& m) {
+         EXPECT_EQ(m.lightInfos->at(0).intensity, 1.0f);
+         EXPECT_EQ(*m.lightmaps, std::vector<std::string>{"a"});
+       },
+       {file + ": /lightInfos/0/intensity: member 'intensity' written again skipped; the first counts",
+        file + ": /lightmaps: member 'lightmaps' written again skipped; the first counts"}},
+      {"a shadow type this build does not know keeps the record's default",
+       R"({"lightInfos": [{"uniqueId": "l", "shadows": 2}, {"uniqueId": "m", "shadows": 3}, {"shadows": -1}]})",
+       [](const LightingScenarioModel& m) {
+         EXPECT_EQ(m.lightInfos->at(0).shadows, 2);
+         EXPECT_EQ(m.lightInfos->at(1).shadows, 0);
+         EXPECT_EQ(m.lightInfos->at(2).shadows, 0);
+       },
+       {file + ": /lightInfos/1/shadows: shadows 3 is not a shadow type (0 none, 1 hard, 2 soft), skipped; the "
+               "record's default stays"}},
+  };
+  for (const TolerantCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearLog();
+    LightingScenarioModel model;
+    ASSERT_NO_THROW(model = readScenario(std::string(c.text), file));
+    c.check(model);
+    EXPECT_EQ(messages(LogLevel::Warning), c.warnings);
+  }
+
+  // What the reader does know is still checked: a known member of the wrong type refuses the file.
+  EXPECT_THROW((void)readScenario(R"({"extra": 1, "lightInfos": [{"shadows": "soft"}]})", file), ScenarioFileError);
+  EXPECT_THROW((void)readScenario(R"({"lightInfos": [{"shadows": 1.5}]})", file), ScenarioFileError);
+}
+
+TEST_F(ScenarioMends, AScenarioOfANewerToolStillSwitchesTheLighting) {
+  writeScenario("Cases/Newer", R"({
+    "generator": {"name": "baker", "version": 9},
+    "lightmapsMode": 0,
+    "lightmaps": ["Lightmap-0_comp_light"],
+    "lightmapsDir": [],
+    "lightmapsShadow": [],
+    "gameObjectInfos": [{"uniqueId": "newer", "enabled": true, "layer": 4}],
+    "lightInfos": [{"uniqueId": "nothing", "shadows": 3, "cookie": "c"}]
+  })");
+  writeTexture("Cases/Newer", "Lightmap-0_comp_light");
+  GameObject& target = inactiveTarget("newer", false);
+  clearLog();
+  ASSERT_NO_THROW(loader().Load("Cases/Newer"));
+  EXPECT_EQ(firstLightmap(), "Cases/Newer/Lightmap-0_comp_light");
+  EXPECT_TRUE(target.activeSelf());
+  EXPECT_THAT(messages(LogLevel::Warning),
+              ElementsAre(HasSubstr("/generator: unknown member 'generator'"), HasSubstr("/gameObjectInfos/0/layer"),
+                          HasSubstr("/lightInfos/0/shadows: shadows 3"), HasSubstr("/lightInfos/0/cookie")));
+  EXPECT_THAT(messages(LogLevel::Warning), Contains(HasSubstr("Resources/Cases/Newer/mapconfig")));
 }
 
 } // namespace

@@ -4,12 +4,15 @@
 // lightmap placements), and it is read while the story plays, so it is parsed with a parser kept
 // for the purpose and walked directly into the records, not through the reflection tables: that
 // walk (the place kept as text at every step, a type-erased codec for every value) measured more
-// than the parse itself. The checks are the ones the reflected reader makes (same messages, same
-// places), so a file reads the same either way; the place is made into text only for a message.
+// than the parse itself. The type checks are the ones the reflected reader makes (same messages,
+// same places); unlike it, this reader skips members it does not know or that are written twice,
+// since scenario files come from tools that may be newer than the build. The place is made into
+// text only for a message.
 
 #include "zoq/game/lighting_scenarios/scenario_file.hpp"
 
 #include "zoq/engine/core/error.hpp"
+#include "zoq/engine/core/log.hpp"
 #include "zoq/engine/reflect/json.hpp"
 #include "zoq/engine/reflect/reflection.hpp"
 #include "zoq/game/lighting_scenarios/lss_front_end_base.hpp"
@@ -24,6 +27,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace zoq::game {
 
@@ -127,6 +132,15 @@ private:
 
   [[noreturn]] void fail(const std::string& message) const { throw ScenarioFileError(file_, place(), message); }
 
+  /// Reports a member skipped at the current place, once per kind of record and member name for the
+  /// whole file (a member of a record kind repeats in every record).
+  void skip(const std::string& typeName, std::string_view key, const std::string& message) {
+    for (const auto& [type, name] : skipped_)
+      if (type == typeName && name == key) return;
+    skipped_.emplace_back(typeName, std::string(key));
+    log::warning(file_ + ": " + place() + ": " + message);
+  }
+
   static json::Kind kindOf(dom::element value) {
     switch (value.type()) {
     case dom::element_type::ARRAY: return json::Kind::Array;
@@ -220,8 +234,18 @@ private:
         }
       }
       push(member.key);
-      if (index == N) fail("unknown field '" + std::string(member.key) + "' of " + typeName);
-      if ((seen & (1u << index)) != 0) fail("member '" + std::string(member.key) + "' is written twice");
+      // A file written by a newer tool may carry members this reader does not know, or write one
+      // twice: such members are skipped, so that the lighting still switches.
+      if (index == N) {
+        skip(typeName, member.key, "unknown member '" + std::string(member.key) + "' of " + typeName + " skipped");
+        pop();
+        continue;
+      }
+      if ((seen & (1u << index)) != 0) {
+        skip(typeName, member.key, "member '" + std::string(member.key) + "' written again skipped; the first counts");
+        pop();
+        continue;
+      }
       seen |= 1u << index;
       read(index, member.value);
       pop();
@@ -333,17 +357,25 @@ private:
       case 2: out.intensity = readFloat(v); break;
       case 3: out.range = readFloat(v); break;
       case 4: out.shadowStrength = readFloat(v); break;
-      case 5:
-        out.shadows = readInt(v);
-        if (out.shadows < 0 || out.shadows > 2)
-          fail("shadows " + std::to_string(out.shadows) + " is not a shadow type (0 none, 1 hard, 2 soft)");
+      case 5: {
+        // A shadow type this build does not know (a newer tool's) is read like a member left out.
+        const int shadows = readInt(v);
+        if (shadows < 0 || shadows > 2) {
+          skip(LightModel::staticType().name(), "shadows value",
+               "shadows " + std::to_string(shadows) +
+                   " is not a shadow type (0 none, 1 hard, 2 soft), skipped; the record's default stays");
+          break;
+        }
+        out.shadows = shadows;
         break;
+      }
       default: readVector4(v, out.color); break;
       }
     });
   }
 
   const std::string& file_;
+  std::vector<std::pair<std::string, std::string>> skipped_;
   std::array<Segment, 8> path_{};
   std::size_t depth_ = 0;
 };

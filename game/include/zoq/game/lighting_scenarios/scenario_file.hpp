@@ -23,7 +23,9 @@ public:
 };
 
 /// Reads a scenario file's text into records, checking every member's type (numbers that fit,
-/// integers where integers go, `shadows` 0..2, no unknown or repeated member). Throws ContentError
+/// integers where integers go). Members it does not know, repeats of a member (the first counts)
+/// and a `shadows` outside 0..2 (the default stays) are skipped with one warning per member name and
+/// record kind, naming the file and the first place, so that files of newer tools still apply. Throws ContentError
 /// naming `file` and the place: a JSON pointer ("/rendererInfos/12/lightmapOffsetScale/x"), or the
 /// line and column of a syntax error. When `spareCapacity` bytes past the end of `text` may be
 /// read (the spare capacity of a string, say), the parser reads the text in place instead of
