@@ -262,8 +262,10 @@ void TimelineController::SaveBindings() {
   TimelinePlayer& player = *pd;
   TimelineData& saved = *data;
 
-  saved.ClearBindings();
+  // The tracks are named before the records go: a rename that can't be made (the counter at its
+  // end) then leaves the saved records as they were.
   UpdateTrackNames();
+  saved.ClearBindings();
   const std::string timelineName = asset->name();
 
   std::unordered_set<std::string> boundNames;
