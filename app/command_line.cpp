@@ -40,15 +40,29 @@ bool isDirectory(const std::filesystem::path& path) {
 
 } // namespace
 
-std::filesystem::path defaultProjectFolder() {
+std::filesystem::path executablePath() {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  return path;
+}
+
+std::filesystem::path defaultProjectFolder(const std::filesystem::path& executable) {
+#ifdef ZOQ_DEMO_FROM_BINDIR
+  // An installed program's own demo comes first: a build tree's copy of the sources may still be
+  // there, but it belongs to whatever the tree holds now, not to this install.
+  if (!executable.empty()) {
+    const std::filesystem::path installed = (executable.parent_path() / ZOQ_DEMO_FROM_BINDIR).lexically_normal();
+    if (isDirectory(installed)) return installed;
+  }
+#endif
 #ifdef ZOQ_DEMO_DIR
   if (isDirectory(ZOQ_DEMO_DIR)) return ZOQ_DEMO_DIR;
 #endif
-#ifdef ZOQ_INSTALLED_DEMO_DIR
-  if (isDirectory(ZOQ_INSTALLED_DEMO_DIR)) return ZOQ_INSTALLED_DEMO_DIR;
-#endif
   return {};
 }
+
+std::filesystem::path defaultProjectFolder() { return defaultProjectFolder(executablePath()); }
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
   CLI::App app{"zoq plays an interactive story headlessly, and edits its timeline bindings.", "zoq"};

@@ -51,8 +51,14 @@ struct CommandLine {
 /// Parses `zoq` arguments (argv[0] included). Help goes to stdout, errors to stderr.
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
-/// The bundled demo project: the source tree's copy when it exists, else the installed one.
+/// The bundled demo project: the installed copy found from the running executable
+/// (`<bin>/../share/zoq/demo` in a standard layout) when it exists, else the source tree's copy of
+/// a build tree; empty when there is neither.
 std::filesystem::path defaultProjectFolder();
+/// The same for an executable at `executable` (empty: only the source tree is tried).
+std::filesystem::path defaultProjectFolder(const std::filesystem::path& executable);
+/// The running program's path, or empty when the system does not say.
+std::filesystem::path executablePath();
 
 /// The whole command: parses and runs. Returns the process exit code.
 int runCommand(int argc, const char* const* argv);
