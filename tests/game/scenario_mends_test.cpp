@@ -64,7 +64,8 @@ TEST_F(ScenarioMends, BadContentInOneApplyStepEndsThatStepOnly) {
   writeScenario("Cases/Hook", R"({
     "lightmaps": [],
     "gameObjectInfos": [{"uniqueId": "faulty", "enabled": true}, {"uniqueId": "after", "enabled": true}],
-    "lightProbes": )" + probes27(0.25f) + "}");
+    "lightProbes": )" + probes27(0.25f) +
+                                  "}");
   clearLog();
 
   ASSERT_NO_THROW(loader().Load("Cases/Hook"));
@@ -104,9 +105,10 @@ TEST_F(ScenarioMends, AScenarioACueCannotLoadIsLoggedAndTheStoryGoesOn) {
 
     // From a timeline marker or a button: logged, and the list's next call still runs.
     EventList list;
-    list.calls = {EventCall{&cues.gameObject(), "NextTimeLineLauncher", "LoadLightmap", EventArg(std::string(c.folder))},
-                  EventCall{&cues.gameObject(), "NextTimeLineLauncher", "LoadLightmap",
-                            EventArg(std::string("Scenarios/Night"))}};
+    list.calls = {
+        EventCall{&cues.gameObject(), "NextTimeLineLauncher", "LoadLightmap", EventArg(std::string(c.folder))},
+        EventCall{&cues.gameObject(), "NextTimeLineLauncher", "LoadLightmap",
+                  EventArg(std::string("Scenarios/Night"))}};
     clearLog();
     ASSERT_NO_THROW(list.invoke());
     EXPECT_THAT(messages(LogLevel::Error), ElementsAre(HasSubstr(c.logged)));
