@@ -1,5 +1,6 @@
 #include "command_line.hpp"
 
+#include "run_report.hpp"
 #include "runner.hpp"
 
 #include <CLI/CLI.hpp>
@@ -102,6 +103,15 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       ->take_all()
       ->delimiter(',');
   run->add_option("--snapshot-dir", snapshotDir, "Folder for snapshot files (default: the current folder)");
+  std::string report;
+  run->add_option("--report", report, "Write the run's report, one self-contained HTML page, to FILE");
+  run->add_option("--report-series", options.reportSeries,
+                  "With --report: also plot a reflected field, /Object/Path:Component.field (repeatable)")
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->take_all();
+  run->add_flag("--report-wall-time", options.reportWallTime,
+                "With --report: show the wall time (the page then differs from run to run)");
 
   CLI::App* bindings =
       app.add_subcommand("bindings", "Save and update a timeline's track bindings in a project's files");
@@ -206,6 +216,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         throw UsageError{"--seed: " + seed + " is not an unsigned 64-bit integer"};
     }
     if (!input.empty()) options.input = input;
+    if (!report.empty()) options.report = report;
+    if (!options.report && (!options.reportSeries.empty() || options.reportWallTime))
+      throw UsageError{"--report-series and --report-wall-time go with --report"};
+    for (const std::string& series : options.reportSeries) {
+      if (!SeriesRequest::parse(series))
+        throw UsageError{"--report-series: " + series + " is not of the form /Object/Path:Component.field"};
+    }
     if (!locale.empty()) options.locale = locale;
     options.log = logFormat == "jsonl" ? LogFormat::Jsonl : LogFormat::Text;
     options.snapshotDir = snapshotDir.empty() ? std::filesystem::path(".") : std::filesystem::path(snapshotDir);

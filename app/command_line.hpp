@@ -38,6 +38,12 @@ struct RunOptions {
   LogFormat log = LogFormat::Text;
   std::vector<double> snapshotAt;
   std::filesystem::path snapshotDir = ".";
+  /// `--report FILE.html`: the run's report page (docs/report.md).
+  std::optional<std::filesystem::path> report;
+  /// `--report-series /Path:Component.field` (repeatable): more values to plot.
+  std::vector<std::string> reportSeries;
+  /// `--report-wall-time`: show the wall time in the report (it then differs from run to run).
+  bool reportWallTime = false;
 };
 
 /// What the command line asks for: a run, an authoring operation, or an exit code right away

@@ -2,6 +2,7 @@
 
 #include "input_script.hpp"
 #include "run_output.hpp"
+#include "run_report.hpp"
 
 #include "zoq/engine/reflect/content.hpp"
 #include "zoq/engine/engine.hpp"
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -82,7 +84,22 @@ void selectStartupLocale(World& world, const ProjectSettings& settings, const st
     localization.select(settings.startupLocale);
 }
 
-int run(const RunOptions& options, LogPrinter& printer, Progress& progress) {
+/// How far a run got, for its report.
+struct RunReached {
+  std::int64_t frames = 0;
+  double time = 0.0;
+};
+
+/// Detaches the report's recorder before the world it watches goes away, however the run ends.
+struct RecorderAttachment {
+  RunRecorder* recorder;
+  ~RecorderAttachment() {
+    if (recorder != nullptr) recorder->detach();
+  }
+};
+
+int run(const RunOptions& options, LogPrinter& printer, Progress& progress, RunRecorder* recorder,
+        RunReached& reached) {
   const double fps = options.fps;
 
   InputSchedule schedule;
@@ -110,6 +127,8 @@ int run(const RunOptions& options, LogPrinter& printer, Progress& progress) {
   settings.seed = options.seed;
   World world(settings);
   world.log().addSink([&printer](const LogRecord& record) { printer.write(record); });
+  if (recorder != nullptr) recorder->attach(world);
+  const RecorderAttachment attachment{recorder};
 
   project->install(world);
   project->validate(world);
@@ -128,6 +147,8 @@ int run(const RunOptions& options, LogPrinter& printer, Progress& progress) {
     schedule.apply(world, frame, EventPhase::BeforeStep);
     world.step();
     schedule.apply(world, frame, EventPhase::AfterStep);
+    reached = {frame, world.time().time};
+    if (recorder != nullptr) recorder->sampleFrame(frame, world.time().time);
     while (nextSnapshot < snapshots.size() && snapshots[nextSnapshot].frame <= frame) {
       writeFile(options.snapshotDir / snapshotFileName(frame), writeSnapshot(world));
       ++nextSnapshot;
@@ -148,6 +169,25 @@ int run(const RunOptions& options, LogPrinter& printer, Progress& progress) {
   return kExitOk;
 }
 
+/// The run's options as a command line, without the report's own file (so that the page does not
+/// depend on where it is written).
+std::string describeRun(const RunOptions& o) {
+  std::string text = "zoq run " + o.project.string();
+  char number[64];
+  if (o.seconds) {
+    std::snprintf(number, sizeof number, " --seconds %g", *o.seconds);
+    text += number;
+  }
+  if (o.frames) text += " --frames " + std::to_string(*o.frames);
+  std::snprintf(number, sizeof number, " --fps %g --seed %llu", o.fps, static_cast<unsigned long long>(o.seed));
+  text += number;
+  if (o.input) text += " --input " + o.input->string();
+  if (o.locale) text += " --locale " + *o.locale;
+  if (o.headset) text += " --headset";
+  for (const std::string& series : o.reportSeries) text += " --report-series " + series;
+  return text;
+}
+
 } // namespace
 
 std::string snapshotFileName(std::int64_t frame) { return "snapshot-" + std::to_string(frame) + ".json"; }
@@ -162,23 +202,53 @@ int runStory(const RunOptions& options) {
   Progress progress(stderr, logOnTerminal);
   LogPrinter printer(stdout, options.log, &progress);
 
+  std::unique_ptr<RunRecorder> recorder;
+  if (options.report) {
+    std::vector<SeriesRequest> requests;
+    for (const std::string& text : options.reportSeries) requests.push_back(*SeriesRequest::parse(text));
+    recorder = std::make_unique<RunRecorder>(std::move(requests));
+  }
+  const auto started = std::chrono::steady_clock::now();
+  RunReached reached;
+  std::string failure;
+
   auto fail = [&](int code, const std::string& message) {
     printer.flush();
     progress.hide();
     std::fprintf(stderr, "%s\n", message.c_str());
+    failure = message;
     return code;
   };
+  int code = kExitOk;
   try {
-    const int code = run(options, printer, progress);
+    code = run(options, printer, progress, recorder.get(), reached);
     printer.flush();
-    return code;
   } catch (const ContentError& e) {
-    return fail(kExitContent, contentErrorText(e));
+    code = fail(kExitContent, contentErrorText(e));
   } catch (const RunFault& e) {
-    return fail(e.exitCode, e.message);
+    code = fail(e.exitCode, e.message);
   } catch (const std::exception& e) {
-    return fail(kExitFailure, std::string("zoq: the run failed: ") + e.what());
+    code = fail(kExitFailure, std::string("zoq: the run failed: ") + e.what());
   }
+  if (recorder) {
+    // Written whatever the outcome: a failed run's page shows what happened up to the failure.
+    ReportSummary summary;
+    summary.project = options.project.string();
+    summary.commandLine = describeRun(options);
+    summary.frames = reached.frames;
+    summary.simulatedSeconds = reached.time;
+    if (options.reportWallTime)
+      summary.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    summary.exitStatus = code;
+    summary.failure = failure;
+    try {
+      writeFile(*options.report, recorder->page(summary));
+    } catch (const RunFault& e) {
+      std::fprintf(stderr, "%s\n", e.message.c_str());
+      if (code == kExitOk) code = e.exitCode;
+    }
+  }
+  return code;
 }
 
 } // namespace zoq::app

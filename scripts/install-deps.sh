@@ -3,7 +3,9 @@
 # otherwise it prints the command to run and fails, so a chained set-up command stops here.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ python3 libsimdjson-dev libglm-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(cmake ninja-build g++ python3 libsimdjson-dev libglm-dev libcli11-dev libgtest-dev libgmock-dev
+  libbenchmark-dev
+  chromium) # the run report's browser test
 
 missing=()
 for package in "${packages[@]}"; do

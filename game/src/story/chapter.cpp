@@ -128,6 +128,7 @@ void Chapter::ExecuteNextChapter() {
   const ChapterStepConfig& stepConfig = stepConfigs[static_cast<std::size_t>(m_stepIndex)];
   log::info("-- currenty chapter step type: " + typeName(stepConfig.type));
   if (stepConfig.type == types::PAUSE) {
+    OnStepExecutingEvent.Invoke(*this, m_stepIndex, stepConfig, nullptr);
     m_isPlaying = false;
     return;
   }
@@ -145,6 +146,8 @@ void Chapter::ExecuteNextChapter() {
         if (Chapter* chapter = self.get()) chapter->CurrentStep_OnComplete(completed);
       },
       this);
+  OnStepExecutingEvent.Invoke(*this, m_stepIndex, step->config, step.get());
+  if (!self) return;
   step->Execute();
   if (!self) return; // destroyed by something the step set off
   if (step->config.type == types::PLAY_TIMELINES) StepStarted(TimelineStepName(step->config));

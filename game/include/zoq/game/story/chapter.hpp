@@ -46,6 +46,10 @@ public:
   static inline StoryEvent<const std::string&> OnStepStartedEvent;
   /// Raised when a timeline step finishes; shared by every chapter.
   static inline StoryEvent<> OnStepFinishedEvent;
+  /// Raised as each step of any chapter starts, before it runs, with the chapter, the step's index
+  /// in `stepConfigs`, its description and the run-time step (null for a `PAUSE` step, which has
+  /// none). For observers such as run reports; the story itself does not listen.
+  static inline StoryEvent<const Chapter&, int, const ChapterStepConfig&, ChapterStep*> OnStepExecutingEvent;
 
   /// False after a `PAUSE` step or `Pause()`.
   [[nodiscard]] bool isPlaying() const { return m_isPlaying; }
