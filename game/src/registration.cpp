@@ -1,6 +1,10 @@
 #include "zoq/game/game.hpp"
 
 #include "zoq/game/core/initializable.hpp"
+#include "zoq/game/devtools/debug_gestures.hpp"
+#include "zoq/game/devtools/debug_keyboard.hpp"
+#include "zoq/game/devtools/debug_readouts.hpp"
+#include "zoq/game/devtools/debug_tools.hpp"
 #include "zoq/game/lighting_scenarios/change_lighting_on_enable.hpp"
 #include "zoq/game/lighting_scenarios/change_lightmap.hpp"
 #include "zoq/game/lighting_scenarios/load_scenario_lightmap.hpp"
@@ -125,6 +129,25 @@ void registerGameTypes() {
   (void)VRLaserPointer::staticType();
   (void)EventOnActive::staticType();
   (void)EventOnTrigger::staticType();
+
+  // devtools
+  (void)QuillfenController::staticType();
+  (void)DebugModeKeyboard::staticType();
+  (void)ActiveDebugMode::staticType();
+  (void)ActiveChildrenOnKey::staticType();
+  (void)DebugEpChapter::staticType();
+  (void)DebugChapterAssistant::staticType();
+  (void)DebugUI::staticType();
+  (void)DebugSound::staticType();
+  (void)SceneIndicatorOnScreen::staticType();
+  (void)ScenesLauncher::staticType();
+  (void)Benchmark::staticType();
+  (void)ExamplesController::Example::staticType();
+  (void)ExamplesController::staticType();
+  (void)GetName::staticType();
+  (void)ThisIsComment::staticType();
+  (void)FPSLogger::staticType();
+  (void)FPSLoggerEnabler::staticType();
 }
 
 } // namespace zoq::game
