@@ -120,7 +120,6 @@ TEST_P(KeyTableTest, QuillfenControllerNeedsControlForTheDebugKeys) {
 
 TEST_P(KeyTableTest, DebugModeKeyboardIgnoresControl) {
   const KeyCase& c = GetParam();
-  if (c.effect == Effect::ToggleSound) GTEST_SKIP() << "DebugModeKeyboard has no sound panel";
   auto* keyboard = object("Keyboard").addComponent<DebugModeKeyboard>();
   keyboard->chapterManager = manager_;
   keyboard->DebugUIGameObject = ui_;
