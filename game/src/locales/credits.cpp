@@ -146,7 +146,7 @@ RectTransform* Credits::FindOrCreateRect(GameObject& parent, const std::string& 
   rect->setAnchorMax({0.5f, 1.0f});
   rect->setPivot({0.5f, 1.0f});
   const float x = place == Place::Left ? -0.25f * width : place == Place::Right ? 0.25f * width : 0.0f;
-  rect->setAnchoredPosition({x, -offset});
+  rect->setAnchoredPosition({x, 0.0f - offset}); // +0, not -0, at offset 0
   rect->setSizeDelta({place == Place::All ? width : 0.5f * width, 100.0f});
   return rect;
 }
