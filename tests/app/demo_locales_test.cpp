@@ -202,9 +202,11 @@ TEST_F(DemoLocales, TwoRunsInOneLanguageAreByteIdentical) {
   EXPECT_EQ(firstSnapshots, snapshots_);
 }
 
-TEST_F(DemoLocales, ALanguageButtonOfTheLoaderSelectsItsLocaleForTheMainScene) {
+TEST_F(DemoLocales, GazingAtALanguageButtonOfTheLoaderSelectsItsLocaleForTheMainScene) {
+  // The button fills in half a second, before the splash ends.
   const std::string out = play("", {kVoiceTime}, R"([
-    {"time": 0.5, "call": {"object": "/Languages/Deutsch", "component": "UIVRButton", "method": "Activate"}}
+    {"time": 0.2, "call": {"object": "/Camera", "component": "LookAt", "method": "LookAtObject",
+                           "arg": {"object": "/Languages/Deutsch"}}}
   ])");
   EXPECT_THAT(messages(out, {"Locale set to ", "Selected "}),
               ElementsAre("Locale set to  : English (en)", "Locale set to Deutsch (de) : Deutsch (de)",
