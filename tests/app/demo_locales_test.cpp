@@ -216,5 +216,23 @@ TEST_F(DemoLocales, GazingAtALanguageButtonOfTheLoaderSelectsItsLocaleForTheMain
   EXPECT_NE(snapshots_[0].find(R"("selected": "de")"), std::string::npos);
 }
 
+TEST_F(DemoLocales, AfterARestartTheLoaderWaitsForThePackageAgainAndKeepsTheLanguage) {
+  const std::string out = play("fr", {"2.21"}, R"([
+    {"time": 2.2, "call": {"object": "/Pause", "component": "Pause", "method": "_Restart"}}
+  ])");
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_NE(snapshots_[0].find(R"("hasSettings": false)"), std::string::npos) << "dropped while the loader loads";
+  std::vector<int> locale;
+  std::vector<int> splash;
+  for (const LogLine& line : parseTextLog(out)) {
+    if (line.message == "Locale set to  : Français (fr)") locale.push_back(line.frame);
+    if (line.message == "Loader: the splash is showing") splash.push_back(line.frame);
+  }
+  // Both loader scenes log the package's choice in their second frame, with the splash.
+  ASSERT_EQ(locale.size(), 2u);
+  EXPECT_EQ(locale, splash);
+  EXPECT_GT(locale[1], 159) << "not before the restart's loader scene has loaded";
+}
+
 } // namespace
 } // namespace zoq::testing
