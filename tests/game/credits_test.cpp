@@ -217,13 +217,14 @@ TEST_F(CreditsTest, LaysOutTheHeaderSectionsRowsAndFooterInOneColumn) {
 }
 
 TEST_F(CreditsTest, ARowIsAsHighAsTheTallerOfItsTextsMeasuredAtTheirFinalWidths) {
-  // 270 wide holds 38 characters of 7; the column width (300) holds 42. A 40-character
-  // description is one line at the column width and two at its final width.
-  const std::string forty(40, 'x');
-  Credits& c = roll({section("Crew", {entry(forty, "Ann")})});
-  const RectTransform& description = at(c, "Crew/" + forty + "/DESCRIPTION");
-  EXPECT_FLOAT_EQ(description.sizeDelta().y, kLine) << "sized at the full column width";
-  EXPECT_FLOAT_EQ(at(c, "Crew/" + forty).sizeDelta().y, 2 * kLine) << "the row reads it again at 270";
+  // The column (300) holds 42 characters of 7, the final 270 holds 38: an 80-character
+  // description is two lines when first measured and three at its final width, taller than the
+  // two lines of "Ann\n".
+  const std::string eighty(80, 'x');
+  Credits& c = roll({section("Crew", {entry(eighty, "Ann")})});
+  const RectTransform& description = at(c, "Crew/" + eighty + "/DESCRIPTION");
+  EXPECT_FLOAT_EQ(description.sizeDelta().y, 2 * kLine) << "sized at the full column width";
+  EXPECT_FLOAT_EQ(at(c, "Crew/" + eighty).sizeDelta().y, 3 * kLine) << "the row reads it again at 270";
 }
 
 TEST_F(CreditsTest, WithoutPicturesTheColumnStartsAtTheTopAndEndsAfterTheLastSection) {
