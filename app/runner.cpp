@@ -75,13 +75,18 @@ void writeFile(const std::filesystem::path& path, const std::string& text) {
   if (!out) throw RunFault{kExitFailure, "zoq: cannot write " + path.string()};
 }
 
-void selectStartupLocale(World& world, const ProjectSettings& settings, const std::optional<std::string>& requested) {
+/// The package's start-up choice: the `--locale` option, else the project's start-up locale (the
+/// package falls back to its first locale). The choice is made when the package creates its
+/// settings, at the end of the first frame (docs/localization.md).
+void chooseStartupLocale(World& world, const ProjectSettings& settings, const std::optional<std::string>& requested) {
   Localization& localization = world.localization();
-  localization.setLocales(settings.locales);
-  if (requested)
-    localization.select(*requested); // checked against the project before the world was made
-  else if (!settings.startupLocale.empty())
-    localization.select(settings.startupLocale);
+  if (!requested) return; // the project's start-up locale is set by Project::install
+  Locale* locale = localization.find(*requested);
+  if (locale == nullptr) {
+    throw RunFault{kExitUsage, "zoq: --locale " + *requested + ": the project has no such locale (locales: " +
+                                   listLocales(settings.locales) + ")"};
+  }
+  localization.setStartupLocale(locale);
 }
 
 /// How far a run got, for its report.
@@ -111,14 +116,6 @@ int run(const RunOptions& options, LogPrinter& printer, Progress& progress, RunR
 
   // The project outlives the world, which refers to it as its scene source.
   const std::unique_ptr<Project> project = Project::open(options.project);
-  if (options.locale) {
-    Localization check;
-    check.setLocales(project->settings().locales);
-    if (!check.select(*options.locale)) {
-      throw RunFault{kExitUsage, "zoq: --locale " + *options.locale + ": the project has no such locale (locales: " +
-                                     listLocales(project->settings().locales) + ")"};
-    }
-  }
   const std::vector<PlannedSnapshot> snapshots = planSnapshots(options.snapshotAt, fps);
   if (!snapshots.empty()) prepareSnapshotFolder(options.snapshotDir);
 
@@ -131,8 +128,9 @@ int run(const RunOptions& options, LogPrinter& printer, Progress& progress, RunR
   const RecorderAttachment attachment{recorder};
 
   project->install(world);
+  project->installLocales(world);
+  chooseStartupLocale(world, project->settings(), options.locale);
   project->validate(world);
-  selectStartupLocale(world, project->settings(), options.locale);
   if (options.headset) world.headset().setPresent(true);
   project->start(world);
 

@@ -12,6 +12,10 @@
 #include "zoq/game/lighting_scenarios/lss_front_end.hpp"
 #include "zoq/game/lighting_scenarios/lss_models.hpp"
 #include "zoq/game/lighting_scenarios/lss_uid.hpp"
+#include "zoq/game/locales/credits.hpp"
+#include "zoq/game/locales/global_locales.hpp"
+#include "zoq/game/locales/localized_panel.hpp"
+#include "zoq/game/locales/localized_voice.hpp"
 #include "zoq/game/story/chapter.hpp"
 #include "zoq/game/story/chapter_launcher.hpp"
 #include "zoq/game/story/chapter_manager.hpp"
@@ -148,6 +152,16 @@ void registerGameTypes() {
   (void)ThisIsComment::staticType();
   (void)FPSLogger::staticType();
   (void)FPSLoggerEnabler::staticType();
+  // locales
+  (void)GlobalLocales::staticType();
+  (void)LocaleSprite::staticType();
+  (void)LocalizedPanel::staticType();
+  (void)LocalizedAudioClip::staticType();
+  (void)LocalizedVoice::staticType();
+  (void)Translations::staticType();
+  (void)CreditsEntry::staticType();
+  (void)CreditsSection::staticType();
+  (void)Credits::staticType();
 }
 
 } // namespace zoq::game

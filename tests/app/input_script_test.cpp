@@ -221,7 +221,7 @@ TEST_F(InputEvents, KeysMouseAndControllersReachTheFrameAfterThem) {
 }
 
 TEST_F(InputEvents, HeadsetFocusAndLocaleChangeTheWorld) {
-  world().localization().setLocales({"en", "fr"});
+  world().localization().setLocaleCodes({"en", "fr"});
   apply(R"([
     {"time": 0, "headset": {"present": true, "inputFocus": false}},
     {"time": 0, "focus": false},
@@ -230,12 +230,12 @@ TEST_F(InputEvents, HeadsetFocusAndLocaleChangeTheWorld) {
   EXPECT_TRUE(world().headset().present());
   EXPECT_FALSE(world().headset().hasInputFocus());
   EXPECT_TRUE(world().headset().hasVrFocus()); // left alone
-  EXPECT_EQ(world().localization().selected(), "fr");
+  EXPECT_EQ(world().localization().selectedCode(), "fr");
   run();
   EXPECT_FALSE(world().hasFocus());
 
   apply(R"([{"time": 1, "locale": "de"}])");
-  EXPECT_EQ(world().localization().selected(), "fr");
+  EXPECT_EQ(world().localization().selectedCode(), "fr");
   EXPECT_THAT(messages(LogLevel::Error), ElementsAre(HasSubstr("'de'")));
 }
 

@@ -184,7 +184,9 @@ TEST(ZoqRun, TheDemoEndsByItself) {
   ASSERT_FALSE(records.empty());
   // The loader scene's start-up makes the level manager before anything else happens.
   EXPECT_THAT(records.front().message, HasSubstr("zoq::game::LevelManager"));
-  EXPECT_EQ(records[1].message, "Loader: the splash is showing");
+  // The localization package is ready at the end of the loader scene's first frame.
+  EXPECT_EQ(records[1].message, "Locale set to  : English (en)");
+  EXPECT_EQ(records[2].message, "Loader: the splash is showing");
   EXPECT_EQ(records.back().message, "Main: the end");
   for (const JsonRecord& r : records) EXPECT_EQ(r.level, "info") << r.message;
 }

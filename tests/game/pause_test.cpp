@@ -411,6 +411,7 @@ TEST_F(PauseTest, PlayersAndSourcesGoneDuringThePauseAreSkippedOnResume) {
 
 TEST_F(PauseTest, RestartHidesTheButtonsKeepsTheCameraAndLoadsTheLoaderSceneOnce) {
   addLevels({"MainLoader"});
+  world().localization().createSettings();
   GameObject& m = menu();
   Pause& p = pause(&m);
   key("p");
@@ -431,9 +432,11 @@ TEST_F(PauseTest, RestartHidesTheButtonsKeepsTheCameraAndLoadsTheLoaderSceneOnce
   ASSERT_TRUE(runUntil([&] { return !handle; }));
   EXPECT_THAT(loadedScenes(), ElementsAre("MainLoader"));
   EXPECT_THAT(source_.builtNames(), ElementsAre("MainLoader"));
+  EXPECT_TRUE(world().localization().hasSettings()) << "made again at the end of the frame the loader scene loaded in";
 }
 
 TEST_F(PauseTest, RestartWithoutALoaderSceneIsRefusedAndChangesNothing) {
+  world().localization().createSettings();
   GameObject& m = menu();
   Pause& p = pause(&m);
   key("p");

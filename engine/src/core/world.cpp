@@ -103,6 +103,7 @@ World::World(WorldSettings settings)
     : settings_(settings), previous_(g_current), random_(settings.seed), layerNames_(defaultLayerNames()),
       scenes_(*this) {
   g_current = this;
+  scenes_.onSceneLoaded([this](Scene&, LoadSceneMode) { localization_.sceneLoaded(); });
 }
 
 World::~World() {
@@ -858,6 +859,7 @@ void World::step() {
   runRoutines(true);
   runDeferredDestroys();
   compactTypeIndex();
+  localization_.endFrame();
 }
 
 } // namespace zoq

@@ -598,6 +598,43 @@ void Project::install(World& world) {
   headset.setEyeTextureResolutionScale(settings_.headset.eyeTextureResolutionScale);
 }
 
+void Project::installLocales(World& world) {
+  // An entry is a locale asset's path when it names a JSON file, else a bare code the package
+  // makes a locale for. Codes must be distinct: a code names one locale on the command line.
+  Localization& localization = world.localization();
+  std::vector<Locale*> locales;
+  locales.reserve(settings_.locales.size());
+  for (std::size_t i = 0; i < settings_.locales.size(); ++i) {
+    const std::string& entry = settings_.locales[i];
+    const std::string place = "/locales/" + std::to_string(i);
+    Locale* locale = nullptr;
+    if (lowercase(fs::path(entry).extension().string()) == ".json") {
+      locale = static_cast<Locale*>(loadAsset(world, entry, Locale::staticType(), "project.json", place));
+    } else {
+      ReadContext context("project.json");
+      ReadContext::Scope scope(context, "locales");
+      ReadContext::Scope item(context, i);
+      if (entry.empty() || entry.find_first_of("/\\.") != std::string::npos)
+        context.fail("a locale is a code (\"fr\") or the path of a locale file (\"locales/fr.json\")");
+      locale = localization.makeLocale(entry);
+    }
+    for (const Locale* other : locales) {
+      if (equalsIgnoringCase(other->code, locale->code))
+        throw ContentError("project.json", place, "two locales have the code '" + locale->code + "'");
+    }
+    locales.push_back(locale);
+  }
+  localization.setLocales(std::move(locales));
+  Locale* startup = nullptr;
+  if (!settings_.startupLocale.empty()) {
+    startup = localization.find(settings_.startupLocale);
+    if (startup == nullptr)
+      throw ContentError("project.json", "/startupLocale",
+                         "the project lists no locale '" + settings_.startupLocale + "'");
+  }
+  localization.setStartupLocale(startup);
+}
+
 void Project::validate(World& world) {
   for (std::size_t i = 0; i < settings_.scenes.size(); ++i) {
     const BuildScene& entry = settings_.scenes[i];

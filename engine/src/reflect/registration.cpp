@@ -45,6 +45,7 @@ void registerEngineTypes() {
   // Cameras, UI, physics, particles, video, overlay.
   (void)Camera::staticType();
   (void)Sprite::staticType();
+  (void)Locale::staticType();
   (void)RectTransform::staticType();
   (void)Canvas::staticType();
   (void)Graphic::staticType();

@@ -35,13 +35,13 @@ void writeLocalization(World& world, JsonWriter& writer, WriteContext&) {
   writer.beginObject();
   writer.key("locales");
   writer.beginArray();
-  for (const std::string& locale : localization.locales()) writer.value(locale);
+  for (const Locale* locale : localization.locales()) writer.value(locale->code);
   writer.endArray();
   writer.key("selected");
-  if (localization.selected().empty())
+  if (localization.selected() == nullptr)
     writer.null();
   else
-    writer.value(localization.selected());
+    writer.value(localization.selectedCode());
   writer.key("hasSettings");
   writer.value(localization.hasSettings());
   writer.endObject();

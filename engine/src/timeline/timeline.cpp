@@ -376,6 +376,7 @@ void TimelinePlayer::ensureGraph() {
   destroyGraph();
   if (asset == nullptr) return;
   graph_ = std::make_unique<TimelineGraph>(*this, *asset);
+  ++graphBuilds_;
   sortMarkers(*asset);
   graph_->start();
 }

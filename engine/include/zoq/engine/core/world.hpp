@@ -11,7 +11,8 @@
 //      the trigger volumes are tested (onTriggerEnter / onTriggerExit)
 //   7. lateUpdate()
 //   8. onGUI() (the immediate-mode overlay)
-//   9. end of frame: end-of-frame waits resume, deferred destroys happen
+//   9. end of frame: end-of-frame waits resume, deferred destroys happen; the localization package
+//      makes its settings when they are missing and a scene loaded in this frame
 //
 // One world is current at a time (the one most recently constructed and not yet destroyed); the
 // static-style helpers (GameObject::create, log::info, ...) use it.

@@ -59,6 +59,10 @@ public:
 
   /// Puts the project into a world: build list, scene source, layer names, headset settings.
   void install(World& world);
+  /// Gives the world's localization package the project's locales (asset files loaded, bare codes
+  /// made into locales) and its start-up locale. Separate from `install` so that tools that only
+  /// edit scenes make no locale objects (see docs/localization.md). Throws ContentError.
+  void installLocales(World& world);
   /// Builds every scene of the build list once, detached, and throws the first ContentError.
   void validate(World& world);
   /// Loads the start scene (synchronously, during the next frame).

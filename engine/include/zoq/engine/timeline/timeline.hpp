@@ -253,6 +253,8 @@ public:
   void rebuildGraph();
   [[nodiscard]] bool graphBuilt() const { return graph_ != nullptr; }
   [[nodiscard]] TimelineGraph* graph() const { return graph_.get(); }
+  /// Graphs built over the player's life (a rebuild builds one).
+  [[nodiscard]] std::uint32_t graphBuildCount() const { return graphBuilds_; }
   /// Speed of the running graph's root; 1 when no graph is built.
   [[nodiscard]] double rootSpeed() const;
   void setRootSpeed(double speed);
@@ -327,6 +329,7 @@ private:
   double time_ = 0.0;
   std::int32_t markerAsset_ = 0; // instance id of the asset `markerOrder_` was sorted for
   std::uint32_t playSerial_ = 0; // bumped by play() and stop(): ends a firing of markers
+  std::uint32_t graphBuilds_ = 0;
   int evaluating_ = 0;
   PlayState state_ = PlayState::Paused;
   int nextListener_ = 1;
