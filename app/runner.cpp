@@ -115,6 +115,7 @@ int run(const RunOptions& options, LogPrinter& printer, Progress& progress) {
   project->validate(world);
   selectStartupLocale(world, project->settings(), options.locale);
   if (options.headset) world.headset().setPresent(true);
+  if (options.runtime) world.headset().setRuntimeName(*options.runtime);
   project->start(world);
 
   const bool untilQuit = !options.seconds && !options.frames;

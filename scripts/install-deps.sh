@@ -3,7 +3,7 @@
 # otherwise it prints the command to run and fails, so a chained set-up command stops here.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libsimdjson-dev libglm-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(cmake ninja-build g++ libsimdjson-dev libglm-dev libcli11-dev libkissfft-dev libgtest-dev libgmock-dev libbenchmark-dev)
 
 missing=()
 for package in "${packages[@]}"; do

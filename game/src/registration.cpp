@@ -1,6 +1,7 @@
 #include "zoq/game/game.hpp"
 
 #include "zoq/game/core/initializable.hpp"
+#include "zoq/game/creatures/insects.hpp"
 #include "zoq/game/lighting_scenarios/change_lighting_on_enable.hpp"
 #include "zoq/game/lighting_scenarios/change_lightmap.hpp"
 #include "zoq/game/lighting_scenarios/load_scenario_lightmap.hpp"
@@ -33,10 +34,16 @@
 #include "zoq/game/tracks/control_lerp_light_map.hpp"
 #include "zoq/game/tracks/control_lightmap.hpp"
 #include "zoq/game/tracks/ctr_load_scenario_lm.hpp"
+#include "zoq/game/tracks/quorvel.hpp"
+#include "zoq/game/vr/camera_rig.hpp"
+#include "zoq/game/vr/camera_vr.hpp"
+#include "zoq/game/vr/disable_tracking.hpp"
 #include "zoq/game/vr/event_on_active.hpp"
 #include "zoq/game/vr/event_on_trigger.hpp"
 #include "zoq/game/vr/ui_vr_button.hpp"
 #include "zoq/game/vr/ui_vr_cam.hpp"
+#include "zoq/game/vr/oculus_controller.hpp"
+#include "zoq/game/vr/rig_transforms.hpp"
 #include "zoq/game/vr/vr_laser_pointer.hpp"
 
 namespace zoq::game {
@@ -118,6 +125,10 @@ void registerGameTypes() {
   (void)CTR_LoadScenario_LMClip::staticType();
   (void)CTR_LoadScenario_LMMixerBehaviour::staticType();
   (void)CTR_LoadScenario_LMTrack::staticType();
+  (void)QuorvelBehaviour::staticType();
+  (void)QuorvelClip::staticType();
+  (void)QuorvelTrack::staticType();
+  (void)QuorvelAnimatorController::staticType();
 
   // vr (the gaze ray before the buttons: a button sees this frame's pointing)
   (void)UIVRCam::staticType();
@@ -125,6 +136,20 @@ void registerGameTypes() {
   (void)VRLaserPointer::staticType();
   (void)EventOnActive::staticType();
   (void)EventOnTrigger::staticType();
+  // vr: the camera rig and tracking
+  (void)CameraVR::staticType();
+  (void)DisableTracking::staticType();
+  (void)OculusController::staticType();
+  (void)CopyTransformRotation::staticType();
+  (void)ResetTransform::staticType();
+  (void)CameraLookAt::staticType();
+  (void)EMUI::staticType();
+  (void)CameraMouseRotation::staticType();
+  (void)CameraRig::staticType();
+
+  // creatures
+  (void)Cockroach::staticType();
+  (void)Fly::staticType();
 }
 
 } // namespace zoq::game

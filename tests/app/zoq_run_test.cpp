@@ -444,5 +444,22 @@ TEST(ZoqRun, RunLength) {
   }
 }
 
+TEST(ZoqRun, TheRuntimeNameComesFromTheCommandLineAndScriptsRecentreAndChangeIt) {
+  ScratchDir scratch;
+  scratch.write("input.json", script({"{\"time\": 0.3, \"headset\": {\"recenter\": true}}",
+                                      "{\"time\": 0.5, \"headset\": {\"runtime\": \"Oculus\"}}"}));
+  const ZoqRun run = runZoq({"run", probe(), "--fps", "10", "--frames", "6", "--runtime", "OpenVR", "--input",
+                             "input.json", "--snapshot-at", "0.1,0.6", "--snapshot-dir", "out"},
+                            scratch.path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto files = snapshotFiles(scratch.path() / "out");
+  const SnapshotView first(files.at("snapshot-1.json"));
+  EXPECT_EQ(first.text({"headset", "runtimeName"}), "OpenVR");
+  const std::int64_t recentred = first.integer({"headset", "recenterCount"});
+  const SnapshotView last(files.at("snapshot-6.json"));
+  EXPECT_EQ(last.text({"headset", "runtimeName"}), "Oculus");
+  EXPECT_EQ(last.integer({"headset", "recenterCount"}), recentred + 1);
+}
+
 } // namespace
 } // namespace zoq::testing

@@ -1,5 +1,7 @@
 #include "zoq/engine/engine.hpp"
 
+#include "zoq/engine/animation/animator.hpp"
+
 namespace zoq {
 
 void registerEngineTypes() {
@@ -83,6 +85,11 @@ void registerEngineTypes() {
   (void)TextAsset::staticType();
   registerRendering();
   registerResources();
+  // Animation controllers.
+  (void)AnimatorController::Parameter::staticType();
+  (void)AnimatorController::staticType();
+  (void)Animator::Value::staticType();
+  (void)Animator::staticType();
 }
 
 } // namespace zoq
