@@ -85,6 +85,7 @@ void registerEngineTypes() {
   (void)TextAsset::staticType();
   registerRendering();
   registerResources();
+  (void)Keyframe::staticType();
   // Animation controllers.
   (void)AnimatorController::Parameter::staticType();
   (void)AnimatorController::staticType();
