@@ -83,6 +83,7 @@ void registerEngineTypes() {
   (void)LightProbeGroup::staticType();
   (void)SceneRenderSettings::staticType();
   (void)TextAsset::staticType();
+  registerMeshes();
   registerRendering();
   registerResources();
   (void)Keyframe::staticType();
