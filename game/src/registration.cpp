@@ -2,6 +2,7 @@
 
 #include "zoq/game/core/initializable.hpp"
 #include "zoq/game/creatures/insects.hpp"
+#include "zoq/game/creatures/item_particles.hpp"
 #include "zoq/game/lighting_scenarios/change_lighting_on_enable.hpp"
 #include "zoq/game/lighting_scenarios/change_lightmap.hpp"
 #include "zoq/game/lighting_scenarios/load_scenario_lightmap.hpp"
@@ -150,6 +151,8 @@ void registerGameTypes() {
   // creatures
   (void)Cockroach::staticType();
   (void)Fly::staticType();
+  (void)ItemParticlesEmitter::staticType();
+  (void)ItemParticle::staticType();
 }
 
 } // namespace zoq::game
