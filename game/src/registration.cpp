@@ -1,8 +1,10 @@
 #include "zoq/game/game.hpp"
 
 #include "zoq/game/core/initializable.hpp"
+#include "zoq/game/creatures/audio_reactive.hpp"
 #include "zoq/game/creatures/insects.hpp"
 #include "zoq/game/creatures/item_particles.hpp"
+#include "zoq/game/creatures/small_scripts.hpp"
 #include "zoq/game/lighting_scenarios/change_lighting_on_enable.hpp"
 #include "zoq/game/lighting_scenarios/change_lightmap.hpp"
 #include "zoq/game/lighting_scenarios/load_scenario_lightmap.hpp"
@@ -153,6 +155,19 @@ void registerGameTypes() {
   (void)Fly::staticType();
   (void)ItemParticlesEmitter::staticType();
   (void)ItemParticle::staticType();
+  (void)CircularSoundWave::staticType();
+  (void)SpectrumData::staticType();
+  (void)AutoSpriteSwap::staticType();
+  (void)BlendShapeLinker::staticType();
+  (void)LaunchAnimationRandom::staticType();
+  (void)RotateIfFalling::staticType();
+  (void)AutoRotate::staticType();
+  (void)CustomAnimator::staticType();
+  (void)ShowMesh::staticType();
+  (void)EMUI_Animations::staticType();
+  (void)Demo::staticType();
+  (void)CleanHelper::staticType();
+  (void)LAunchSoundAtEndAnimation::staticType();
 }
 
 } // namespace zoq::game

@@ -30,6 +30,10 @@ ZOQ_DEFINE_TYPE(Animator, "zoq::Animator") {
   t.field<&Animator::parameters_>("parameters");
 }
 
+ZOQ_DEFINE_TYPE(StateMachineBehaviour, "zoq::StateMachineBehaviour") {}
+
+ZOQ_DEFINE_TYPE(LipSyncBlendShapeBlending, "zoq::LipSyncBlendShapeBlending") {}
+
 AnimatorController& AnimatorController::add(std::string name, AnimatorControllerParameterType type,
                                             double defaultValue) {
   parameters.push_back(Parameter{std::move(name), type, defaultValue});

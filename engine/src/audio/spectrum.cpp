@@ -63,6 +63,7 @@ float windowCoefficient(FFTWindow window, std::size_t index, std::size_t size) {
   return 1.0f;
 }
 
+SpectrumAnalyzer::SpectrumAnalyzer(World& /*world*/) {}
 SpectrumAnalyzer::~SpectrumAnalyzer() = default;
 
 SpectrumAnalyzer::Plan& SpectrumAnalyzer::plan(std::size_t size) {

@@ -92,6 +92,8 @@ void registerEngineTypes() {
   (void)AnimatorController::staticType();
   (void)Animator::Value::staticType();
   (void)Animator::staticType();
+  (void)StateMachineBehaviour::staticType();
+  (void)LipSyncBlendShapeBlending::staticType();
 }
 
 } // namespace zoq

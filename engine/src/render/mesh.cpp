@@ -15,6 +15,11 @@ ZOQ_DEFINE_TYPE(Mesh, "zoq::Mesh") {
   t.field<&Mesh::normals_>("normals");
   t.field<&Mesh::uv_>("uv");
   t.field<&Mesh::subMeshes_>("subMeshes");
+  t.field<&Mesh::blendShapeNames_>("blendShapeNames");
+}
+
+std::string Mesh::getBlendShapeName(std::size_t index) const {
+  return index < blendShapeNames_.size() ? blendShapeNames_[index] : std::string();
 }
 
 ZOQ_DEFINE_TYPE(MeshFilter, "zoq::MeshFilter") { t.field<&MeshFilter::sharedMesh>("sharedMesh"); }

@@ -100,4 +100,17 @@ private:
   std::uint64_t setCount_ = 0;
 };
 
+/// Base of the behaviours content attaches to a state of a controller's state machine. The state
+/// machine is content and is not run, so these are data only: they are declared, read and written.
+class StateMachineBehaviour : public Object {
+  ZOQ_OBJECT(StateMachineBehaviour, Object)
+};
+
+/// The lip-sync package's advanced blend-shape blending component: it would blend a face's
+/// visemes into its skinned mesh's blend shapes. Here it is a marker that content may carry and
+/// tools may remove.
+class LipSyncBlendShapeBlending final : public Behaviour {
+  ZOQ_OBJECT(LipSyncBlendShapeBlending, Behaviour)
+};
+
 } // namespace zoq

@@ -45,7 +45,7 @@ bool getSpectrumData(const AudioSource& source, std::span<float> out, int channe
 /// reused, so an analysis allocates nothing after the first of its size.
 class SpectrumAnalyzer final : public WorldExtension {
 public:
-  explicit SpectrumAnalyzer(World&) {}
+  explicit SpectrumAnalyzer(World&);
   ~SpectrumAnalyzer() override;
   SpectrumAnalyzer(const SpectrumAnalyzer&) = delete;
   SpectrumAnalyzer& operator=(const SpectrumAnalyzer&) = delete;

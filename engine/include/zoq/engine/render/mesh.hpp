@@ -93,6 +93,13 @@ public:
   /// texture coordinates are kept when every part has them. A part may be this mesh itself.
   void combineMeshes(std::span<const CombineInstance> parts, bool mergeSubMeshes = true, bool useMatrices = true);
 
+  /// The names of the mesh's blend shapes, by index (file member "blendShapeNames"); a skinned
+  /// renderer drawing the mesh keeps one weight per name.
+  [[nodiscard]] std::size_t blendShapeCount() const { return blendShapeNames_.size(); }
+  /// The name of blend shape `index`; "" for an index out of range.
+  [[nodiscard]] std::string getBlendShapeName(std::size_t index) const;
+  void setBlendShapeNames(std::vector<std::string> names) { blendShapeNames_ = std::move(names); }
+
   /// Copies another mesh's geometry (not its name or path).
   void copyGeometryFrom(const Mesh& other);
 
@@ -103,6 +110,7 @@ private:
   std::vector<Vector3> normals_;
   std::vector<Vector2> uv_;
   std::vector<std::vector<std::int32_t>> subMeshes_{1}; // never empty
+  std::vector<std::string> blendShapeNames_;
   Bounds bounds_;
 };
 
