@@ -5,6 +5,7 @@
 #include "zoq/game/creatures/insects.hpp"
 #include "zoq/game/creatures/item_particles.hpp"
 #include "zoq/game/creatures/small_scripts.hpp"
+#include "zoq/game/creatures/splines.hpp"
 #include "zoq/game/lighting_scenarios/change_lighting_on_enable.hpp"
 #include "zoq/game/lighting_scenarios/change_lightmap.hpp"
 #include "zoq/game/lighting_scenarios/load_scenario_lightmap.hpp"
@@ -168,6 +169,10 @@ void registerGameTypes() {
   (void)Demo::staticType();
   (void)CleanHelper::staticType();
   (void)LAunchSoundAtEndAnimation::staticType();
+  (void)WayPoint::staticType();
+  (void)CustomSpline::staticType();
+  (void)CustomSplineGenerator::staticType();
+  (void)CustomSplineDriver::staticType();
 }
 
 } // namespace zoq::game
