@@ -186,7 +186,13 @@ TEST(ZoqRun, TheDemoEndsByItself) {
   EXPECT_THAT(records.front().message, HasSubstr("zoq::game::LevelManager"));
   EXPECT_EQ(records[1].message, "Loader: the splash is showing");
   EXPECT_EQ(records.back().message, "Main: the end");
-  for (const JsonRecord& r : records) EXPECT_EQ(r.level, "info") << r.message;
+  // Everything is info but the Quorvel clip's warning when it begins (the clip's and the track's).
+  int begins = 0;
+  for (const JsonRecord& r : records) {
+    if (r.message == "Fire Event Begin !") ++begins;
+    EXPECT_EQ(r.level, r.message == "Fire Event Begin !" ? "warning" : "info") << r.message;
+  }
+  EXPECT_EQ(begins, 2);
 }
 
 TEST(ZoqRun, TheDemoTimelineBindsItsTracksToTheGardenThroughItsRecords) {
