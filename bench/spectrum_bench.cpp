@@ -114,7 +114,7 @@ void BM_KissfftDirect(benchmark::State& state) {
     s.directFrame();
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kSources));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kSources));
 }
 
 void BM_SpectrumOfSources(benchmark::State& state) {
@@ -124,7 +124,7 @@ void BM_SpectrumOfSources(benchmark::State& state) {
     s.engineFrame();
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kSources));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kSources));
   state.counters["allocs/frame"] =
       benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
 }

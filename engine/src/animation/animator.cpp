@@ -78,8 +78,9 @@ void Animator::awake() { refresh(); }
 
 void Animator::refresh() {
   const AnimatorController* controller = runtimeAnimatorController.get();
-  if (controller == builtFrom_) return;
-  builtFrom_ = controller;
+  const std::int32_t id = controller != nullptr ? controller->instanceId() : 0;
+  if (id == builtFrom_) return;
+  builtFrom_ = id;
   parameters_.clear();
   if (controller == nullptr) return;
   parameters_.reserve(controller->parameters.size());

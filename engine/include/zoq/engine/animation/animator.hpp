@@ -96,7 +96,9 @@ private:
 
   /// The values, persisted as "parameters" so snapshots show them.
   std::vector<Value> parameters_;
-  const AnimatorController* builtFrom_ = nullptr;
+  // The controller the values were built from, by instance id (never reused within a world, so a
+  // new controller at a freed address is still seen as another one); 0 for none.
+  std::int32_t builtFrom_ = 0;
   std::uint64_t setCount_ = 0;
 };
 
