@@ -9,6 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -79,6 +81,20 @@ public:
             if (m == "value") value = json::readNumber(c, x);
           });
           if (value != 0.0) out.push_back(name);
+        });
+      });
+    });
+    return out;
+  }
+  /// The points of the line renderer on the object at `path`.
+  std::vector<std::vector<double>> linePoints(const std::string& path) const {
+    std::vector<std::vector<double>> out;
+    component(path, "zoq::LineRenderer", [&](ReadContext& c, const JsonElement& e) {
+      json::readObject(c, e, [&](std::string_view k, const JsonElement& v) {
+        if (k != "positions") return;
+        json::readArray(c, v, [](std::size_t) {}, [&](std::size_t, const JsonElement& point) {
+          out.emplace_back();
+          json::readArray(c, point, [](std::size_t) {}, [&](std::size_t, const JsonElement& x) { out.back().push_back(json::readNumber(c, x)); });
         });
       });
     });
@@ -203,7 +219,7 @@ TEST_F(DemoCreatures, UnderOpenVRTheRigStandsLower) {
   EXPECT_NEAR(p[1], -1.6, 1e-6);
 }
 
-TEST_F(DemoCreatures, TheTrailGrowsTheLeavesTurnAndTheQuorvelClipNoticesItsStart) {
+TEST_F(DemoCreatures, TheTrailGrowsTheLeavesTurnTheWaveSwellsAndTheQuorvelClipNoticesItsStart) {
   run();
   // A waypoint every quarter second behind the bee: the tube has a ring of 6 per waypoint.
   const MainScene early = at("snapshot-116.json");
@@ -226,6 +242,21 @@ TEST_F(DemoCreatures, TheTrailGrowsTheLeavesTurnAndTheQuorvelClipNoticesItsStart
   for (const LogLine& l : lines_)
     if (l.message == "SWAP MODELS !!") ++swaps;
   EXPECT_EQ(swaps, 1);
+
+  // The sound wave goes twice around a circle of radius 1 at (0, 2, 4), swelling with the music.
+  const auto points = late.linePoints("Creatures/SoundWave");
+  ASSERT_EQ(points.size(), 256u);
+  double smallest = 1e9;
+  double largest = 0.0;
+  for (const auto& p : points) {
+    ASSERT_EQ(p.size(), 3u);
+    const double r = std::hypot(p[0], p[1] - 2.0);
+    EXPECT_NEAR(p[2], 4.0, 1e-5);
+    smallest = std::min(smallest, r);
+    largest = std::max(largest, r);
+  }
+  EXPECT_GE(smallest, 1.0 - 1e-5) << "the sound only pushes outward";
+  EXPECT_GT(largest, 1.001) << "the music moves it";
 
   // The Quorvel clip and its track each notice their start once, one frame after the main scene.
   std::vector<int> begins;
