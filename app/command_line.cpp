@@ -94,6 +94,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   run->add_option("--seed", seed, "Random seed, an unsigned 64-bit integer (default 0)");
   run->add_option("--locale", locale, "Locale selected at start-up");
   run->add_flag("--headset", options.headset, "A headset is present");
+  std::string runtime;
+  run->add_option("--runtime", runtime, "Name of the loaded headset runtime (default: the project's, or Headless)");
   run->add_option("--log", logFormat, "Log format on stdout: text (default) or jsonl")
       ->check(CLI::IsMember({"text", "jsonl"}));
   run->add_option("--snapshot-at", options.snapshotAt,
@@ -224,6 +226,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         throw UsageError{"--report-series: " + series + " is not of the form /Object/Path:Component.field"};
     }
     if (!locale.empty()) options.locale = locale;
+    if (!runtime.empty()) options.runtime = runtime;
     options.log = logFormat == "jsonl" ? LogFormat::Jsonl : LogFormat::Text;
     options.snapshotDir = snapshotDir.empty() ? std::filesystem::path(".") : std::filesystem::path(snapshotDir);
     if (project.empty()) {

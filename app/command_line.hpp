@@ -35,6 +35,8 @@ struct RunOptions {
   std::uint64_t seed = 0;
   std::optional<std::string> locale;
   bool headset = false;
+  /// The headset runtime's name ("OpenVR", ...); unset keeps the project's.
+  std::optional<std::string> runtime;
   LogFormat log = LogFormat::Text;
   std::vector<double> snapshotAt;
   std::filesystem::path snapshotDir = ".";

@@ -137,11 +137,17 @@ InputAction readHeadset(ReadContext& c, const JsonElement& value) {
       event.inputFocus = json::readBool(c, v);
     else if (key == "vrFocus")
       event.vrFocus = json::readBool(c, v);
-    else
-      unknownMember(c, key, "\"present\", \"inputFocus\" or \"vrFocus\"");
+    else if (key == "runtime")
+      event.runtime = readName(c, v, "a runtime name");
+    else if (key == "recenter") {
+      if (!json::readBool(c, v)) c.fail("\"recenter\" is true when given");
+      event.recenter = true;
+    } else
+      unknownMember(c, key, "\"present\", \"inputFocus\", \"vrFocus\", \"runtime\" or \"recenter\"");
   });
-  if (!event.present && !event.inputFocus && !event.vrFocus)
-    c.fail("a headset event sets at least one of \"present\", \"inputFocus\" and \"vrFocus\"");
+  if (!event.present && !event.inputFocus && !event.vrFocus && !event.runtime && !event.recenter)
+    c.fail("a headset event sets at least one of \"present\", \"inputFocus\", \"vrFocus\", \"runtime\" and "
+           "\"recenter\"");
   return event;
 }
 
@@ -366,6 +372,8 @@ void applyInputEvent(World& world, const InputEvent& event) {
           if (action.present) world.headset().setPresent(*action.present);
           if (action.inputFocus) world.headset().setInputFocus(*action.inputFocus);
           if (action.vrFocus) world.headset().setVrFocus(*action.vrFocus);
+          if (action.runtime) world.headset().setRuntimeName(*action.runtime);
+          if (action.recenter) world.headset().recenter();
         } else if constexpr (std::is_same_v<A, LocaleEvent>) {
           if (!world.localization().select(action.code))
             world.log().error("Input script: the project has no locale '" + action.code + "'");

@@ -56,6 +56,10 @@ struct HeadsetEvent {
   std::optional<bool> present;
   std::optional<bool> inputFocus;
   std::optional<bool> vrFocus;
+  /// The loaded runtime's name ("OpenVR", ...).
+  std::optional<std::string> runtime;
+  /// Recentres the tracking origin (as the headset's own recentre gesture would).
+  bool recenter = false;
 };
 struct LocaleEvent {
   std::string code;

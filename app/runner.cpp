@@ -132,6 +132,7 @@ int run(const RunOptions& options, LogPrinter& printer, Progress& progress, RunR
   chooseStartupLocale(world, project->settings(), options.locale);
   project->validate(world);
   if (options.headset) world.headset().setPresent(true);
+  if (options.runtime) world.headset().setRuntimeName(*options.runtime);
   project->start(world);
 
   const bool untilQuit = !options.seconds && !options.frames;

@@ -3,8 +3,8 @@
 # otherwise it prints the command to run and fails, so a chained set-up command stops here.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ python3 libsimdjson-dev libglm-dev libcli11-dev libgtest-dev libgmock-dev
-  libbenchmark-dev
+packages=(cmake ninja-build g++ python3 libsimdjson-dev libglm-dev libcli11-dev libkissfft-dev libgtest-dev
+  libgmock-dev libbenchmark-dev
   chromium) # the run report's browser test
 
 missing=()

@@ -5,6 +5,11 @@
 #include "zoq/game/devtools/debug_keyboard.hpp"
 #include "zoq/game/devtools/debug_readouts.hpp"
 #include "zoq/game/devtools/debug_tools.hpp"
+#include "zoq/game/creatures/audio_reactive.hpp"
+#include "zoq/game/creatures/insects.hpp"
+#include "zoq/game/creatures/item_particles.hpp"
+#include "zoq/game/creatures/small_scripts.hpp"
+#include "zoq/game/creatures/splines.hpp"
 #include "zoq/game/lighting_scenarios/change_lighting_on_enable.hpp"
 #include "zoq/game/lighting_scenarios/change_lightmap.hpp"
 #include "zoq/game/lighting_scenarios/load_scenario_lightmap.hpp"
@@ -41,10 +46,16 @@
 #include "zoq/game/tracks/control_lerp_light_map.hpp"
 #include "zoq/game/tracks/control_lightmap.hpp"
 #include "zoq/game/tracks/ctr_load_scenario_lm.hpp"
+#include "zoq/game/tracks/quorvel.hpp"
+#include "zoq/game/vr/camera_rig.hpp"
+#include "zoq/game/vr/camera_vr.hpp"
+#include "zoq/game/vr/disable_tracking.hpp"
 #include "zoq/game/vr/event_on_active.hpp"
 #include "zoq/game/vr/event_on_trigger.hpp"
 #include "zoq/game/vr/ui_vr_button.hpp"
 #include "zoq/game/vr/ui_vr_cam.hpp"
+#include "zoq/game/vr/oculus_controller.hpp"
+#include "zoq/game/vr/rig_transforms.hpp"
 #include "zoq/game/vr/vr_laser_pointer.hpp"
 
 namespace zoq::game {
@@ -126,6 +137,10 @@ void registerGameTypes() {
   (void)CTR_LoadScenario_LMClip::staticType();
   (void)CTR_LoadScenario_LMMixerBehaviour::staticType();
   (void)CTR_LoadScenario_LMTrack::staticType();
+  (void)QuorvelBehaviour::staticType();
+  (void)QuorvelClip::staticType();
+  (void)QuorvelTrack::staticType();
+  (void)QuorvelAnimatorController::staticType();
 
   // vr (the gaze ray before the buttons: a button sees this frame's pointing)
   (void)UIVRCam::staticType();
@@ -162,6 +177,39 @@ void registerGameTypes() {
   (void)CreditsEntry::staticType();
   (void)CreditsSection::staticType();
   (void)Credits::staticType();
+  // vr: the camera rig and tracking
+  (void)CameraVR::staticType();
+  (void)DisableTracking::staticType();
+  (void)OculusController::staticType();
+  (void)CopyTransformRotation::staticType();
+  (void)ResetTransform::staticType();
+  (void)CameraLookAt::staticType();
+  (void)EMUI::staticType();
+  (void)CameraMouseRotation::staticType();
+  (void)CameraRig::staticType();
+
+  // creatures
+  (void)Cockroach::staticType();
+  (void)Fly::staticType();
+  (void)ItemParticlesEmitter::staticType();
+  (void)ItemParticle::staticType();
+  (void)CircularSoundWave::staticType();
+  (void)SpectrumData::staticType();
+  (void)AutoSpriteSwap::staticType();
+  (void)BlendShapeLinker::staticType();
+  (void)LaunchAnimationRandom::staticType();
+  (void)RotateIfFalling::staticType();
+  (void)AutoRotate::staticType();
+  (void)CustomAnimator::staticType();
+  (void)ShowMesh::staticType();
+  (void)EMUI_Animations::staticType();
+  (void)Demo::staticType();
+  (void)CleanHelper::staticType();
+  (void)LAunchSoundAtEndAnimation::staticType();
+  (void)WayPoint::staticType();
+  (void)CustomSpline::staticType();
+  (void)CustomSplineGenerator::staticType();
+  (void)CustomSplineDriver::staticType();
 }
 
 } // namespace zoq::game

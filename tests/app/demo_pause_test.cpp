@@ -132,7 +132,9 @@ TEST_F(DemoPause, PauseResumeByGazeThenRestartThroughTheLoader) {
   for (const Line& l : unpaused)
     if (l.message.starts_with("Chapter complete")) completions.push_back(l.message);
   EXPECT_EQ(afterRestart, completions);
-  for (const Line& l : lines_) EXPECT_EQ(l.level, "info") << l.message;
+  // Everything is info but the Quorvel clip's warning when it begins (once for the clip, once for
+  // the track, each time the main scene loads).
+  for (const Line& l : lines_) EXPECT_EQ(l.level, l.message == "Fire Event Begin !" ? "warning" : "info") << l.message;
   EXPECT_EQ(lines_.back().message, "Main: the end");
 
   // While paused the menu's camera is current and the playing sources are paused; after the

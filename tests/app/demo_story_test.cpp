@@ -94,7 +94,8 @@ TEST_F(DemoStory, TheIntroductionsChapterRunsItsStepsThenAFastLaunchStartsEpisod
                           "-- currenty chapter step type: LOAD_PREFAB", "Chapter complete0", "Main: the end"));
   // The timeline's tracks reach the garden through their records.
   EXPECT_LT(frameOf("Garden: the lantern is lit"), frameOf("Main: the interlude resumes the story"));
-  for (const Line& l : lines_) EXPECT_EQ(l.level, "info") << l.message;
+  // Everything is info but the Quorvel clip's warning when it begins (the clip's and the track's).
+  for (const Line& l : lines_) EXPECT_EQ(l.level, l.message == "Fire Event Begin !" ? "warning" : "info") << l.message;
   EXPECT_EQ(lines_.back().message, "Main: the end");
 }
 

@@ -301,5 +301,14 @@ TEST(InputScript, CallsAndLocalesComeAfterTheStepEverythingElseBefore) {
   EXPECT_THAT(phases, ElementsAre(before, before, before, before, before, before, after, after));
 }
 
+TEST_F(InputEvents, HeadsetEventsSetTheRuntimeNameAndRecentre) {
+  apply(R"([{"time": 0, "headset": {"runtime": "OpenVR", "recenter": true}}])");
+  EXPECT_EQ(world().headset().runtimeName(), "OpenVR");
+  EXPECT_EQ(world().headset().recenterCount(), 1);
+  EXPECT_TRUE(world().headset().hasInputFocus()); // left alone
+  for (const char* bad : {R"([{"time": 0, "headset": {"recenter": false}}])", R"([{"time": 0, "headset": {"runtime": ""}}])"})
+    EXPECT_THROW((void)parseInputScript(bad, "script.json"), ContentError) << bad;
+}
+
 } // namespace
 } // namespace zoq::app

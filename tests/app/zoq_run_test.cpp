@@ -188,7 +188,13 @@ TEST(ZoqRun, TheDemoEndsByItself) {
   EXPECT_EQ(records[1].message, "Locale set to  : English (en)");
   EXPECT_EQ(records[2].message, "Loader: the splash is showing");
   EXPECT_EQ(records.back().message, "Main: the end");
-  for (const JsonRecord& r : records) EXPECT_EQ(r.level, "info") << r.message;
+  // Everything is info but the Quorvel clip's warning when it begins (the clip's and the track's).
+  int begins = 0;
+  for (const JsonRecord& r : records) {
+    if (r.message == "Fire Event Begin !") ++begins;
+    EXPECT_EQ(r.level, r.message == "Fire Event Begin !" ? "warning" : "info") << r.message;
+  }
+  EXPECT_EQ(begins, 2);
 }
 
 TEST(ZoqRun, TheDemoTimelineBindsItsTracksToTheGardenThroughItsRecords) {
@@ -444,6 +450,23 @@ TEST(ZoqRun, RunLength) {
     EXPECT_EQ(run.err.find(capNote) != std::string::npos, c.capNoted) << run.err;
     EXPECT_EQ(splitLines(run.err).size(), c.capNoted ? 2u : 1u) << run.err; // and no progress line off a terminal
   }
+}
+
+TEST(ZoqRun, TheRuntimeNameComesFromTheCommandLineAndScriptsRecentreAndChangeIt) {
+  ScratchDir scratch;
+  scratch.write("input.json", script({"{\"time\": 0.3, \"headset\": {\"recenter\": true}}",
+                                      "{\"time\": 0.5, \"headset\": {\"runtime\": \"Oculus\"}}"}));
+  const ZoqRun run = runZoq({"run", probe(), "--fps", "10", "--frames", "6", "--runtime", "OpenVR", "--input",
+                             "input.json", "--snapshot-at", "0.1,0.6", "--snapshot-dir", "out"},
+                            scratch.path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto files = snapshotFiles(scratch.path() / "out");
+  const SnapshotView first(files.at("snapshot-1.json"));
+  EXPECT_EQ(first.text({"headset", "runtimeName"}), "OpenVR");
+  const std::int64_t recentred = first.integer({"headset", "recenterCount"});
+  const SnapshotView last(files.at("snapshot-6.json"));
+  EXPECT_EQ(last.text({"headset", "runtimeName"}), "Oculus");
+  EXPECT_EQ(last.integer({"headset", "recenterCount"}), recentred + 1);
 }
 
 } // namespace

@@ -24,6 +24,25 @@ Quaternion angleAxis(float degrees, const Vector3& axis) {
   return glm::angleAxis(degrees * kDegToRad, glm::normalize(axis));
 }
 
+Quaternion lookRotation(const Vector3& direction, const Vector3& upwards) {
+  const float length = glm::length(direction);
+  if (!(length > 1e-12f)) return identity();
+  const Vector3 f = direction / length;
+  Vector3 r = glm::cross(upwards, f);
+  if (!(glm::length(r) > 1e-6f)) {
+    // Looking straight along the up direction: any heading will do, take the world's forward as up.
+    r = glm::cross(math::forward, f);
+    if (!(glm::length(r) > 1e-6f)) r = glm::cross(math::up, f);
+  }
+  r = glm::normalize(r);
+  const Vector3 u = glm::cross(f, r);
+  glm::mat3 m(1.0f);
+  m[0] = r; // columns: the rotated right, up and forward axes
+  m[1] = u;
+  m[2] = f;
+  return glm::normalize(glm::quat_cast(m));
+}
+
 Quaternion euler(const Vector3& degrees) {
   // Applied Z first, then X, then Y: q = qy * qx * qz.
   return angleAxis(degrees.y, up) * angleAxis(degrees.x, right) * angleAxis(degrees.z, forward);

@@ -148,6 +148,21 @@ Vector3 Transform::lossyScale() const {
   return parent_ != nullptr ? parent_->lossyScale() * localScale_ : localScale_;
 }
 
+void Transform::rotate(const Vector3& axis, float degrees, Space relativeTo) {
+  if (!(glm::length(axis) > 0.0f)) return;
+  const Quaternion turn = math::angleAxis(degrees, axis);
+  if (relativeTo == Space::Self)
+    localRotation_ = glm::normalize(localRotation_ * turn);
+  else
+    setRotation(glm::normalize(turn * rotation()));
+}
+
+void Transform::lookAt(const Vector3& target, const Vector3& worldUp) {
+  const Vector3 direction = target - position();
+  if (!(glm::length(direction) > 0.0f)) return;
+  setRotation(math::lookRotation(direction, worldUp));
+}
+
 Vector3 Transform::forward() const { return rotation() * math::forward; }
 Vector3 Transform::right() const { return rotation() * math::right; }
 Vector3 Transform::up() const { return rotation() * math::up; }

@@ -1,5 +1,7 @@
 #include "zoq/engine/engine.hpp"
 
+#include "zoq/engine/animation/animator.hpp"
+
 namespace zoq {
 
 void registerEngineTypes() {
@@ -82,8 +84,17 @@ void registerEngineTypes() {
   (void)LightProbeGroup::staticType();
   (void)SceneRenderSettings::staticType();
   (void)TextAsset::staticType();
+  registerMeshes();
   registerRendering();
   registerResources();
+  (void)Keyframe::staticType();
+  // Animation controllers.
+  (void)AnimatorController::Parameter::staticType();
+  (void)AnimatorController::staticType();
+  (void)Animator::Value::staticType();
+  (void)Animator::staticType();
+  (void)StateMachineBehaviour::staticType();
+  (void)LipSyncBlendShapeBlending::staticType();
 }
 
 } // namespace zoq

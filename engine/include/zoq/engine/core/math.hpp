@@ -41,6 +41,10 @@ Quaternion euler(const Vector3& degrees);
 Vector3 eulerAngles(const Quaternion& rotation);
 /// Rotation of `degrees` about `axis` (normalised here).
 Quaternion angleAxis(float degrees, const Vector3& axis);
+/// Rotation whose forward (+Z) points along `direction` and whose up is as close to `upwards` as
+/// that allows. A zero `direction` gives the identity; a `direction` along `upwards` keeps the heading
+/// turn only (the up direction is then taken from the forward axis of the world).
+Quaternion lookRotation(const Vector3& direction, const Vector3& upwards = up);
 
 Color lerp(const Color& a, const Color& b, float t);
 float lerp(float a, float b, float t);

@@ -4,11 +4,15 @@
 #include "zoq/engine/core/component.hpp"
 #include "zoq/engine/core/math.hpp"
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
 
 namespace zoq {
+
+/// The axes a rotation is given in: the object's own (local) axes or the world's.
+enum class Space : std::uint8_t { World = 0, Self = 1 };
 
 class Transform final : public Component {
   ZOQ_OBJECT(Transform, Component)
@@ -57,6 +61,14 @@ public:
   [[nodiscard]] Vector3 transformPoint(const Vector3& point) const;
   [[nodiscard]] Vector3 inverseTransformPoint(const Vector3& point) const;
   [[nodiscard]] Vector3 transformDirection(const Vector3& direction) const;
+
+  /// Turns by `degrees` about `axis`, the axis taken in the object's own axes (`Space::Self`) or in
+  /// the world's (`Space::World`).
+  void rotate(const Vector3& axis, float degrees, Space relativeTo = Space::Self);
+  /// Turns the object so that its forward direction points at `target` (a world position), its up
+  /// as close to `worldUp` as that allows. Nothing changes when the target is at the object's
+  /// position.
+  void lookAt(const Vector3& target, const Vector3& worldUp = math::up);
 
 private:
   friend class GameObject;

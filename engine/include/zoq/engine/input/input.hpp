@@ -4,12 +4,14 @@
 // Keys are named in lower case as the Parts name them: letters ("a", "p"), digits ("1"), and
 // "up", "down", "left", "right", "space", "return", "escape", "backspace", "tab", "left shift",
 // "right shift", "left ctrl", "right ctrl", "left alt", "right alt", "f1".."f12", "page up",
-// "page down", "home", "end". Any other name is accepted as given (lower-cased).
+// "page down", "home", "end", the keypad's digits "keypad 0".."keypad 9". Top-row digits are "0".."9".
+// Any other name is accepted as given (lower-cased).
 //
 // Changes arrive between frames (from the input script or tests) and become visible at the
 // start of the next frame: "went down" and "went up" last exactly one frame.
 
 #include "zoq/engine/core/math.hpp"
+#include "zoq/engine/reflect/reflection.hpp"
 
 #include <array>
 #include <cstdint>
@@ -81,6 +83,8 @@ private:
 /// Which hand controller a query is about. `Active` is the controller in use (the right one
 /// unless the left one was last used).
 enum class Controller : std::uint8_t { Left, Right, Active };
+/// As content names them ("m_controller": "RTouch").
+ZOQ_ENUM_NAMES(Controller, {Controller::Left, "LTouch"}, {Controller::Right, "RTouch"}, {Controller::Active, "Active"})
 
 /// The headset and its two hand controllers.
 ///

@@ -1,0 +1,109 @@
+#include "zoq/game/creatures/audio_reactive.hpp"
+
+#include "zoq/engine/audio/spectrum.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/core/transform.hpp"
+#include "zoq/engine/core/world.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace zoq::game {
+namespace {
+
+constexpr float kDegToRad = 0.017453292f;
+constexpr int kSpectrumBins = 1024;
+
+/// The audio source of the object at `path`, or null.
+AudioSource* sourceAt(World& world, const std::string& path) {
+  GameObject* object = world.find(path);
+  return object != nullptr ? object->getComponent<AudioSource>() : nullptr;
+}
+
+/// 0, 1, ..., length, length − 1, ..., 1, 0, 1, ... for whole steps.
+int pingPong(int i, int length) {
+  if (length <= 0) return 0;
+  const int period = 2 * length;
+  return length - std::abs(i % period - length);
+}
+
+} // namespace
+
+ZOQ_DEFINE_TYPE(CircularSoundWave, "zoq::game::CircularSoundWave") {
+  t.field<&CircularSoundWave::AudioSourcePath>("AudioSourcePath");
+  t.field<&CircularSoundWave::source>("source");
+  t.field<&CircularSoundWave::baseRadius>("baseRadius");
+  t.field<&CircularSoundWave::amplitudeMultiplier>("amplitudeMultiplier");
+  t.field<&CircularSoundWave::amplifierCurve>("amplifierCurve");
+  t.field<&CircularSoundWave::repeat>("repeat");
+  t.field<&CircularSoundWave::line>("line");
+}
+
+void CircularSoundWave::awake() {
+  if (!source) source = sourceAt(gameObject().world(), AudioSourcePath);
+  if (!line) line = getComponent<LineRenderer>();
+}
+
+void CircularSoundWave::lateUpdate() {
+  values.resize(SAMPLE_SIZE);
+  const AudioSource* analysed = source.get();
+  if (analysed != nullptr)
+    getSpectrumData(*analysed, values, 0, FFTWindow::Blackman);
+  else
+    std::fill(values.begin(), values.end(), 0.0f);
+
+  // A repeat below 1 draws nothing (there is no circle to go around).
+  const int n = repeat > 0 ? repeat * 128 : 0;
+  const int half = repeat > 0 ? n / (2 * repeat) : 0;
+  const float loudest = *std::max_element(values.begin(), values.end());
+  const Transform& t = transform();
+  const Vector3 centre = t.position();
+  const Quaternion turn = t.rotation();
+  const Vector3 scale = t.localScale();
+  points.resize(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const int k = pingPong(i, half);
+    const float v = values[static_cast<std::size_t>(k)];
+    const float loudness = loudest > 0.0f ? std::clamp(v / loudest, 0.0f, 1.0f) : 0.0f;
+    const float a = amplifierCurve.evaluate(1.0f - loudness);
+    const float theta = static_cast<float>(i) / static_cast<float>(n) * 360.0f * kDegToRad;
+    const Vector3 d = turn * Vector3{std::cos(theta), std::sin(theta), 0.0f};
+    const Vector3 offset = analysed != nullptr ? d * v * (a * amplitudeMultiplier) : Vector3{0.0f};
+    points[static_cast<std::size_t>(i)] = centre + (d * baseRadius + offset) * scale;
+  }
+  if (LineRenderer* l = line.get()) l->setPositions(points);
+}
+
+ZOQ_DEFINE_TYPE(SpectrumData, "zoq::game::SpectrumData") {
+  t.field<&SpectrumData::AudioSourcePath>("AudioSourcePath");
+  t.field<&SpectrumData::audiosource>("audiosource");
+  t.field<&SpectrumData::lineRenderer>("lineRenderer");
+  t.field<&SpectrumData::amplitudeMultiplier>("amplitudeMultiplier");
+  t.field<&SpectrumData::limiteMin>("limiteMin");
+  t.field<&SpectrumData::limiteMax>("limiteMax");
+}
+
+void SpectrumData::awake() {
+  if (!audiosource) audiosource = sourceAt(gameObject().world(), AudioSourcePath);
+  if (!lineRenderer) lineRenderer = getComponent<LineRenderer>();
+}
+
+void SpectrumData::update() {
+  const AudioSource* analysed = audiosource.get();
+  if (analysed == nullptr) return;
+  // A first bin below 0 would read before the spectrum: it counts as 0.
+  const int first = std::clamp(limiteMin, 0, kSpectrumBins);
+  limiteMax = std::clamp(limiteMax, first, kSpectrumBins);
+  bins_.resize(kSpectrumBins);
+  getSpectrumData(*analysed, bins_, 0, FFTWindow::Rectangular);
+  points_.resize(static_cast<std::size_t>(limiteMax - first));
+  for (int i = first; i < limiteMax; ++i) {
+    const float x = std::clamp(std::log(static_cast<float>(i)), 0.0f, 100000.0f); // ln 0 clamps to 0
+    points_[static_cast<std::size_t>(i - first)] =
+        Vector3{x, bins_[static_cast<std::size_t>(i)] * 10.0f * amplitudeMultiplier, 0.0f};
+  }
+  if (LineRenderer* l = lineRenderer.get()) l->setPositions(points_);
+}
+
+} // namespace zoq::game
