@@ -3,6 +3,7 @@
 #include "zoq/game/core/initializable.hpp"
 #include "zoq/game/devtools/debug_gestures.hpp"
 #include "zoq/game/devtools/debug_keyboard.hpp"
+#include "zoq/game/devtools/debug_left_oculus_controller.hpp"
 #include "zoq/game/devtools/debug_readouts.hpp"
 #include "zoq/game/devtools/debug_tools.hpp"
 #include "zoq/game/creatures/audio_reactive.hpp"
@@ -154,6 +155,7 @@ void registerGameTypes() {
   (void)DebugModeKeyboard::staticType();
   (void)ActiveDebugMode::staticType();
   (void)ActiveChildrenOnKey::staticType();
+  (void)DebugLeftOculusController::staticType();
   (void)DebugEpChapter::staticType();
   (void)DebugChapterAssistant::staticType();
   (void)DebugUI::staticType();

@@ -10,9 +10,11 @@
 #include "zoq/engine/ui/ui.hpp"
 #include "zoq/game/devtools/debug_gestures.hpp"
 #include "zoq/game/devtools/debug_keyboard.hpp"
+#include "zoq/game/devtools/debug_left_oculus_controller.hpp"
 #include "zoq/game/devtools/debug_readouts.hpp"
 #include "zoq/game/devtools/debug_tools.hpp"
 #include "zoq/game/story/chapter_manager.hpp"
+#include "zoq/game/vr/camera_vr.hpp"
 
 #include <gmock/gmock.h>
 
@@ -195,6 +197,25 @@ TEST_F(DevtoolsTest, TheGripMustBeHeldPastTheHoldTimeWithoutLettingGo) {
   run(1);
   EXPECT_TRUE(target.activeSelf()) << "3.1 s is";
   EXPECT_FLOAT_EQ(mode->f2, 0.96f);
+}
+
+TEST_F(DevtoolsTest, TheLeftControllersSecondFaceButtonRecentresTheRig) {
+  world().headset().setRuntimeName("OpenVR");
+  GameObject& rig = object("Rig");
+  auto* camera = rig.addComponent<CameraVR>();
+  auto* debug = object("Debug").addComponent<DebugLeftOculusController>();
+  debug->camvr = camera;
+  run();
+  const int before = world().headset().recenterCount();
+  rig.transform().setLocalPosition({1.0f, 1.0f, 1.0f});
+  for (Controller hand : {Controller::Right, Controller::Left}) {
+    world().headset().pressButton("Two", hand);
+    run();
+    world().headset().releaseButton("Two", hand);
+    run();
+  }
+  EXPECT_EQ(world().headset().recenterCount() - before, 1) << "the right controller's button does nothing";
+  EXPECT_FLOAT_EQ(rig.transform().localPosition().y, -camera->heightY);
 }
 
 TEST_F(DevtoolsTest, ChildrenStartHiddenAndTheFirstPressShowsThem) {

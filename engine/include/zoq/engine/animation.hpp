@@ -1,4 +1,5 @@
 #pragma once
-// The engine's animation facility: key-framed curves and tweens.
+// The engine's animation facility: key-framed curves, tweens and animation controllers.
 
 #include "zoq/engine/animation/curve.hpp"
+#include "zoq/engine/animation/animator.hpp"
