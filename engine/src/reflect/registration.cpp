@@ -81,6 +81,7 @@ void registerEngineTypes() {
   (void)LightProbeGroup::staticType();
   (void)SceneRenderSettings::staticType();
   (void)TextAsset::staticType();
+  registerMeshes();
   registerRendering();
   registerResources();
 }

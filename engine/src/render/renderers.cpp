@@ -21,6 +21,7 @@ ZOQ_DEFINE_TYPE(MeshRenderer, "zoq::MeshRenderer") {}
 
 ZOQ_DEFINE_TYPE(SkinnedMeshRenderer, "zoq::SkinnedMeshRenderer") {
   t.field<&SkinnedMeshRenderer::blendShapeWeights_>("blendShapeWeights");
+  t.field<&SkinnedMeshRenderer::sharedMesh>("sharedMesh");
 }
 
 ZOQ_DEFINE_TYPE(SpriteRenderer, "zoq::SpriteRenderer") {

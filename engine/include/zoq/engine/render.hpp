@@ -5,6 +5,7 @@
 #include "zoq/engine/render/camera.hpp"
 #include "zoq/engine/render/lights.hpp"
 #include "zoq/engine/render/materials.hpp"
+#include "zoq/engine/render/mesh.hpp"
 #include "zoq/engine/render/particles.hpp"
 #include "zoq/engine/render/render_state.hpp"
 #include "zoq/engine/render/renderers.hpp"

@@ -4,6 +4,7 @@
 
 #include "zoq/engine/core/component.hpp"
 #include "zoq/engine/render/materials.hpp"
+#include "zoq/engine/render/mesh.hpp"
 #include "zoq/engine/core/math.hpp"
 #include "zoq/engine/render/sprite.hpp"
 
@@ -87,6 +88,13 @@ public:
   void setBlendShapeWeight(std::size_t index, float weight);
   /// Sets the number of blend shapes (new ones at weight 0).
   void setBlendShapeCount(std::size_t count) { blendShapeWeights_.resize(count, 0.0f); }
+
+  /// The mesh it deforms.
+  Handle<Mesh> sharedMesh;
+  /// Writes the current pose into `out` (replacing its geometry, keeping its name), in this
+  /// renderer's local space. No bones are simulated, so the pose is the shared mesh's own
+  /// geometry; without a shared mesh `out` is emptied.
+  void bakeMesh(Mesh& out) const;
 
 private:
   std::vector<float> blendShapeWeights_;
