@@ -82,6 +82,8 @@ void registerEngineTypes() {
   (void)SceneRenderSettings::staticType();
   (void)TextAsset::staticType();
   registerMeshes();
+  registerImageEffects();
+  registerPostProcessingAndShaderVariants();
   registerRendering();
   registerResources();
 }
