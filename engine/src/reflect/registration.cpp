@@ -86,6 +86,7 @@ void registerEngineTypes() {
   registerPostProcessingAndShaderVariants();
   registerRendering();
   registerResources();
+  (void)Keyframe::staticType();
 }
 
 } // namespace zoq
