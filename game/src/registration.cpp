@@ -50,6 +50,7 @@
 #include "zoq/game/effects/warm_up_shaders.hpp"
 #include "zoq/game/tracks/active_greyscale.hpp"
 #include "zoq/game/tracks/control_camera_far_clip.hpp"
+#include "zoq/game/tracks/control_color_emission.hpp"
 #include "zoq/game/tracks/light_control_shadow_or_disable.hpp"
 #include "zoq/game/tracks/pl_active_assets.hpp"
 
@@ -170,6 +171,10 @@ void registerGameTypes() {
   (void)PL_ActiveAssetsClip::staticType();
   (void)PL_ActiveAssetsMixerBehaviour::staticType();
   (void)PL_ActiveAssetsTrack::staticType();
+  (void)ControlColorEmissionBehaviour::staticType();
+  (void)ControlColorEmissionClip::staticType();
+  (void)ControlColorEmissionMixerBehaviour::staticType();
+  (void)ControlColorEmissionTrack::staticType();
 }
 
 } // namespace zoq::game

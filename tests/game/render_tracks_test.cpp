@@ -11,11 +11,13 @@
 #include "zoq/game/effects/active_assets.hpp"
 #include "zoq/game/tracks/active_greyscale.hpp"
 #include "zoq/game/tracks/control_camera_far_clip.hpp"
+#include "zoq/game/tracks/control_color_emission.hpp"
 #include "zoq/game/tracks/light_control_shadow_or_disable.hpp"
 #include "zoq/game/tracks/pl_active_assets.hpp"
 
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <string>
 
 namespace zoq::game {
@@ -52,6 +54,10 @@ TimelineClip greyClip(const Span& span, bool enabled) {
 
 TimelineClip farClip(const Span& span, float distance) {
   return makeClip<ControlCameraFarClipClip>(span, [=](ControlCameraFarClipBehaviour& b) { b.farClipPlane = distance; });
+}
+
+TimelineClip colorClip(const Span& span, const Color& color) {
+  return makeClip<ControlColorEmissionClip>(span, [=](ControlColorEmissionBehaviour& b) { b.color = color; });
 }
 
 TimelineClip revealClip(const Span& span, bool once, bool active) {
@@ -260,6 +266,83 @@ TEST_F(RenderTracks, TheFarClipBlendsOverItsDefault) {
   EXPECT_NEAR(camera->farClipPlane, 0.25f * 1000.0f + 0.75f * 300.0f, 1e-3f);
   player().stop();
   EXPECT_NEAR(camera->farClipPlane, 475.0f, 1e-3f);
+}
+
+TEST(ColorEmissionWrite, ChannelsAreClampedThenTruncated) {
+  struct Case {
+    const char* what;
+    Color in;
+    Color32 out;
+  };
+  const Case cases[] = {
+      {"0.5 x 255 = 127.5 truncates to 127", {1.0f, 0.5f, 0.0f, 1.0f}, {255, 127, 0, 255}},
+      {"above 1 and below 0 clamp", {1.5f, -0.2f, 0.999f, 2.0f}, {255, 0, 254, 255}},
+      {"just under a step", {128.9f / 255.0f, 1.0f / 255.0f, 0.99f / 255.0f, 0.0f}, {128, 1, 0, 0}},
+      {"NaN reads as 0", {std::nanf(""), 0.0f, 0.0f, 1.0f}, {0, 0, 0, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Color32 written = truncateToColor32(c.in);
+    EXPECT_EQ(written.r, c.out.r);
+    EXPECT_EQ(written.g, c.out.g);
+    EXPECT_EQ(written.b, c.out.b);
+    EXPECT_EQ(written.a, c.out.a);
+  }
+}
+
+TEST_F(RenderTracks, TheSkyColourBlendsAndTheStoredEightBitColourBecomesTheDefault) {
+  GameObject& skyObject = make("Sky");
+  auto* renderer = skyObject.addComponent<MeshRenderer>();
+  auto* material = static_cast<Material*>(world().assets().add("materials/Sky.json", std::make_unique<Material>("Sky")));
+  renderer->setSharedMaterial(material);
+  auto* sky = skyObject.addComponent<ControlSkyEmission>();
+  sky->MatPropertyName = "_EmissionColor";
+  sky->color = Color32{0, 0, 0, 255};
+  auto& track = addTrack<ControlColorEmissionTrack>(
+      "Sky", colorClip({1.0, 3.0, 1.0}, {1.0f, 0.5f, 0.0f, 1.0f}), colorClip({5.0, 1.0}, {2.0f, -1.0f, 1.0f, 1.0f}));
+  player().setBinding(track, sky);
+  struct At {
+    double time;
+    const char* what;
+    Color32 color;
+  };
+  // The mixer keeps the full-precision blend while the component stores 8 bits, so a colour that
+  // falls between 8-bit steps (or was clamped) reads back as a change: the stored colour becomes the
+  // default of the next frame.
+  const At frames[] = {
+      {0.5, "before the clips: the default", {0, 0, 0, 255}},
+      {1.5, "half way up the ease-in: (0.5, 0.25, 0, 1)", {127, 63, 0, 255}},
+      {3.0, "full weight: (1, 0.5, 0, 1)", {255, 127, 0, 255}},
+      {4.5, "between the clips: the clip's stored colour became the default", {255, 127, 0, 255}},
+      {5.5, "channels out of range clamp", {255, 0, 255, 255}},
+      {7.0, "after the clips: the clamped colour became the default", {255, 0, 255, 255}},
+  };
+  for (const At& f : frames) {
+    SCOPED_TRACE(f.what);
+    frameAt(f.time);
+    EXPECT_EQ(sky->color, f.color);
+    const Color onMaterial = material->getColor("_EmissionColor");
+    EXPECT_FLOAT_EQ(onMaterial.g, f.color.g / 255.0f) << "the component wrote this frame's mix";
+  }
+  auto& mixer = mixerOf<ControlColorEmissionMixerBehaviour>(track);
+  EXPECT_FLOAT_EQ(mixer.m_DefaultColor.b, 1.0f);
+  EXPECT_FLOAT_EQ(mixer.m_AssignedColor.r, 1.0f);
+}
+
+TEST_F(RenderTracks, AColourBetweenEightBitStepsDriftsFrameByFrame) {
+  GameObject& skyObject = make("Sky");
+  skyObject.addComponent<MeshRenderer>()->setSharedMaterial(
+      static_cast<Material*>(world().assets().add("materials/Sky.json", std::make_unique<Material>("Sky"))));
+  auto* sky = skyObject.addComponent<ControlSkyEmission>();
+  sky->MatPropertyName = "_EmissionColor";
+  sky->color = Color32{0, 0, 0, 255};
+  auto& track = addTrack<ControlColorEmissionTrack>("Sky", colorClip({1.0, 3.0, 1.0}, {1.0f, 1.0f, 1.0f, 1.0f}));
+  player().setBinding(track, sky);
+  frameAt(1.5); // 0.5 over black: 127.5 truncates to 127
+  EXPECT_EQ(sky->color.r, 127);
+  frameAt(1.5); // the same weight over the new default 127/255: about 191
+  EXPECT_FLOAT_EQ(mixerOf<ControlColorEmissionMixerBehaviour>(track).m_DefaultColor.r, 127.0f / 255.0f);
+  EXPECT_NEAR(sky->color.r, 191, 1);
 }
 
 TEST_F(RenderTracks, ARevealingClipRepeatsTheRevealOnEveryFrameItWins) {

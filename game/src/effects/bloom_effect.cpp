@@ -1,6 +1,7 @@
 #include "zoq/game/effects/bloom_effect.hpp"
 
 #include "zoq/engine/core/error.hpp"
+#include "zoq/engine/render/color.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -17,11 +18,6 @@ ZOQ_DEFINE_TYPE(BloomEffect, "zoq::game::BloomEffect") {
   t.field<&BloomEffect::debug>("debug");
 }
 
-float BloomEffect::gammaToLinear(float value) {
-  if (value <= 0.04045f) return value / 12.92f;
-  return std::pow((value + 0.055f) / 1.055f, 2.4f);
-}
-
 void BloomEffect::onRenderImage(ImageEffectPass& pass, RenderTexture& source, RenderTexture& destination) {
   if (!bloom) {
     const Shader* shader = bloomShader.get();
@@ -30,7 +26,7 @@ void BloomEffect::onRenderImage(ImageEffectPass& pass, RenderTexture& source, Re
   }
   const float knee = threshold * softThreshold;
   bloom->setVector("_Filter", Vector4(threshold, threshold - knee, 2.0f * knee, 0.25f / (knee + 0.00001f)));
-  bloom->setFloat("_Intensity", gammaToLinear(intensity));
+  bloom->setFloat("_Intensity", color::gammaToLinear(intensity));
 
   int width = source.width / 2;
   int height = source.height / 2;

@@ -33,8 +33,6 @@ public:
 
   /// The effect material, made on the first pass (null before).
   [[nodiscard]] Material* material() const { return bloom.get(); }
-  /// sRGB gamma to linear.
-  [[nodiscard]] static float gammaToLinear(float value);
 
 private:
   std::array<RenderTexture*, kMaxIterations> textures{};
