@@ -46,9 +46,11 @@ void RenderQueueOrderAuto::renumber(const std::vector<Handle<Material>>& materia
 
 void RenderQueueOrderAuto::onEnable() {
   World& world = gameObject().world();
+  found_.clear();
+  world.findObjectsOfType(Renderer::staticType(), found_, /*includeInactive=*/true);
   rs.clear();
-  world.findObjectsOfType(rs, /*includeInactive=*/true);
-  std::erase_if(rs, [](const Renderer* r) { return !r->gameObject().activeInHierarchy(); });
+  for (Component* component : found_)
+    if (component->gameObject().activeInHierarchy()) rs.push_back(static_cast<Renderer*>(component));
   for (const Renderer* renderer : rs) {
     const auto& slots = renderer->sharedMaterials();
     if (slots.empty() || slots.front().get() == nullptr) continue;

@@ -30,6 +30,7 @@ public:
 
 private:
   std::vector<Renderer*> rs;                  // reused by each collection
+  std::vector<Component*> found_;
   std::unordered_set<const Material*> seen_;  // the identity filter
   std::vector<Handle<Material>> m_currentMat;
   std::vector<int> m_currentRenderQueue;
