@@ -163,7 +163,7 @@ std::pair<int, int> ImageEffectSystem::imageSize(World& world, const Camera& cam
 
 void ImageEffectSystem::runFrame(World& world) {
   if (frame_ != world.time().frameCount) {
-    records_.clear();
+    used_ = 0;
     frame_ = world.time().frameCount;
   }
   for (Camera* camera : CameraRegistry::of(world).enabled()) renderCamera(*camera);
@@ -183,7 +183,11 @@ void ImageEffectSystem::renderCamera(Camera& camera) {
   RenderTexture* between = nullptr; // the image handed from one effect to the next
   for (std::size_t i = 0; i < effects_.size(); ++i) {
     ImageEffect& effect = *effects_[i];
-    ImageEffectRecord& record = records_.emplace_back();
+    if (used_ == records_.size()) records_.emplace_back();
+    ImageEffectRecord& record = records_[used_++];
+    record.events.clear();
+    record.unreleased.clear();
+    record.faults.clear();
     record.camera = &camera;
     record.effect = &effect;
     record.sourceWidth = source->width;
@@ -191,7 +195,7 @@ void ImageEffectSystem::renderCamera(Camera& camera) {
     const bool last = i + 1 == effects_.size();
     RenderTexture* destination =
         last ? &cameraTarget_ : pool.getTemporary(width, height, 0, source->format);
-    ImageEffectPass pass(world_, record);
+    ImageEffectPass pass(world_, record, taken_);
     pass.setShaderPasses(effect.effectShader());
     try {
       effect.onRenderImage(pass, *source, *destination);

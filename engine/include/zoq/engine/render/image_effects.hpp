@@ -108,7 +108,12 @@ private:
 /// The pass an image effect runs in: the pool and the draws, recorded.
 class ImageEffectPass {
 public:
-  ImageEffectPass(World& world, ImageEffectRecord& record) : world_(world), record_(record) {}
+  /// `taken` is scratch storage for the textures the pass takes (emptied here; kept by the caller so
+  /// a steady frame allocates nothing).
+  ImageEffectPass(World& world, ImageEffectRecord& record, std::vector<RenderTexture*>& taken)
+      : world_(world), record_(record), taken_(taken) {
+    taken_.clear();
+  }
   [[nodiscard]] World& world() const { return world_; }
 
   RenderTexture* getTemporary(int width, int height, int depth = 0,
@@ -126,7 +131,7 @@ private:
   World& world_;
   ImageEffectRecord& record_;
   const Shader* shader_ = nullptr;
-  std::vector<RenderTexture*> taken_;
+  std::vector<RenderTexture*>& taken_;
 };
 
 /// Base of the components that process a camera's image. On a camera's object, every enabled
@@ -184,12 +189,16 @@ public:
   /// The image size of a camera.
   [[nodiscard]] static std::pair<int, int> imageSize(World& world, const Camera& camera);
 
-  [[nodiscard]] std::span<const ImageEffectRecord> lastFrame() const { return records_; }
+  [[nodiscard]] std::span<const ImageEffectRecord> lastFrame() const { return {records_.data(), used_}; }
   [[nodiscard]] std::int64_t lastFrameNumber() const { return frame_; }
 
 private:
   World& world_;
+  // Records are reused from frame to frame (their lists keep their storage); the first `used_` are
+  // this frame's.
   std::vector<ImageEffectRecord> records_;
+  std::size_t used_ = 0;
+  std::vector<RenderTexture*> taken_;
   std::vector<ImageEffect*> effects_; // reused each frame
   std::int64_t frame_ = 0;
   RenderTexture cameraImage_;
