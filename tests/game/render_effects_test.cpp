@@ -310,6 +310,12 @@ TEST_F(Effects, ActiveAssetsHidesItsGroupAndRevealsItOnceBothFlagsAreSet) {
   EXPECT_TRUE(sprite->enabled());
   EXPECT_TRUE(sparks.activeSelf());
   EXPECT_FALSE(assets->m_Once);
+
+  // A collected part destroyed since: the reveal fails with an error, logged, and nothing crashes.
+  world().destroyImmediate(&mesh->gameObject());
+  assets->m_Once = true;
+  run(1);
+  EXPECT_THAT(messages(LogLevel::Error), Contains(HasSubstr("a collected renderer was destroyed")));
 }
 
 // ---------------------------------------------------------------------------------------------
