@@ -6,6 +6,10 @@
 
 #include <gmock/gmock.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -185,3 +189,65 @@ TEST_F(ImageEffects, TheCameraImageIsTheEyeTextureWhileTheHeadsetIsPresent) {
 } // namespace
 } // namespace testing
 } // namespace zoq
+
+namespace zoq::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class EffectAssetFiles : public TestWorld {
+protected:
+  EffectAssetFiles() : base_(std::filesystem::temp_directory_path() / ("zoq_effect_assets_" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(base_);
+    std::filesystem::create_directories(base_ / "scenes");
+    std::filesystem::create_directories(base_ / "shaders");
+    std::ofstream(base_ / "project.json") << R"({"name": "effects", "scenes": ["scenes/Main.json"]})";
+    std::ofstream(base_ / "scenes" / "Main.json") << R"({"objects": []})";
+    std::ofstream(base_ / "shaders" / "Bloom.json") << R"({"type": "zoq::Shader", "passCount": 5})";
+  }
+  ~EffectAssetFiles() override { std::filesystem::remove_all(base_); }
+
+  Object* load(const std::string& file, const std::string& json, const TypeInfo& type) {
+    std::ofstream(base_ / file) << json;
+    if (!project_) project_ = Project::open(base_);
+    return project_->loadAsset(world(), file, type);
+  }
+
+  std::filesystem::path base_;
+  std::unique_ptr<Project> project_;
+};
+
+TEST_F(EffectAssetFiles, ShadersProfilesAndVariantCollectionsAreReadFromFiles) {
+  auto* collection = objectCast<ShaderVariantCollection>(
+      load("shaders/Warm.json", R"({"type": "zoq::ShaderVariantCollection",
+          "variants": [{"shader": "shaders/Bloom.json", "keywords": ["_EMISSION"]}, {"shader": null}]})",
+           ShaderVariantCollection::staticType()));
+  ASSERT_NE(collection, nullptr);
+  ASSERT_EQ(collection->variantCount(), 2u);
+  const Shader* bloom = collection->variants[0].shader.get();
+  ASSERT_NE(bloom, nullptr) << "the shader file is loaded through the reference";
+  EXPECT_EQ(bloom->name(), "Bloom");
+  EXPECT_THAT(collection->variants[0].keywords, ElementsAre("_EMISSION"));
+  EXPECT_FALSE(collection->isWarmedUp());
+  collection->warmUp();
+  EXPECT_TRUE(collection->isWarmedUp());
+
+  auto* profile = objectCast<PostProcessingProfile>(load(
+      "profiles.json", R"({"type": "zoq::PostProcessingProfile", "bloom": true, "saturation": 0.2})",
+      PostProcessingProfile::staticType()));
+  ASSERT_NE(profile, nullptr);
+  EXPECT_TRUE(profile->bloom);
+  EXPECT_FLOAT_EQ(profile->saturation, 0.2f);
+
+  try {
+    load("shaders/None.json", R"({"type": "zoq::Shader", "passCount": 0})", Shader::staticType());
+    ADD_FAILURE() << "a shader without passes was read";
+  } catch (const ContentError& e) {
+    EXPECT_EQ(e.place(), "/passCount");
+    EXPECT_THAT(e.message(), HasSubstr("at least one pass"));
+  }
+}
+
+} // namespace
+} // namespace zoq::testing
