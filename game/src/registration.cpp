@@ -11,6 +11,7 @@
 #include "zoq/game/creatures/item_particles.hpp"
 #include "zoq/game/creatures/small_scripts.hpp"
 #include "zoq/game/creatures/splines.hpp"
+#include "zoq/game/effects/control_sky_emission.hpp"
 #include "zoq/game/lighting_scenarios/change_lighting_on_enable.hpp"
 #include "zoq/game/lighting_scenarios/change_lightmap.hpp"
 #include "zoq/game/lighting_scenarios/load_scenario_lightmap.hpp"
@@ -58,6 +59,20 @@
 #include "zoq/game/vr/oculus_controller.hpp"
 #include "zoq/game/vr/rig_transforms.hpp"
 #include "zoq/game/vr/vr_laser_pointer.hpp"
+#include "zoq/game/effects/active_assets.hpp"
+#include "zoq/game/effects/bake_skin_mesh_renderer.hpp"
+#include "zoq/game/effects/bloom_effect.hpp"
+#include "zoq/game/effects/camera_filter.hpp"
+#include "zoq/game/effects/camera_process_controller.hpp"
+#include "zoq/game/effects/quality_shadow.hpp"
+#include "zoq/game/effects/render_queue_order_auto.hpp"
+#include "zoq/game/effects/vr_render_scale.hpp"
+#include "zoq/game/effects/warm_up_shaders.hpp"
+#include "zoq/game/tracks/active_greyscale.hpp"
+#include "zoq/game/tracks/control_camera_far_clip.hpp"
+#include "zoq/game/tracks/control_color_emission.hpp"
+#include "zoq/game/tracks/light_control_shadow_or_disable.hpp"
+#include "zoq/game/tracks/pl_active_assets.hpp"
 
 namespace zoq::game {
 
@@ -212,6 +227,40 @@ void registerGameTypes() {
   (void)CustomSpline::staticType();
   (void)CustomSplineGenerator::staticType();
   (void)CustomSplineDriver::staticType();
+  // effects
+  (void)ControlSkyEmission::staticType();
+
+  // render order, baking, quality and camera image effects
+  (void)ActiveAssets::staticType();
+  (void)RenderQueueOrderAuto::staticType();
+  (void)BakeSkinMeshRenderer::staticType();
+  (void)QualityShadow::staticType();
+  (void)WarmUpShaders::staticType();
+  (void)VRRenderScale::staticType();
+  (void)BloomEffect::staticType();
+  (void)CameraFilter::staticType();
+  (void)CameraProcessController::staticType();
+  // material, light, camera and asset tracks
+  (void)LightControlShadowORDisableBehaviour::staticType();
+  (void)LightControlShadowORDisableClip::staticType();
+  (void)LightControlShadowORDisableMixerBehaviour::staticType();
+  (void)LightControlShadowORDisableTrack::staticType();
+  (void)ActiveGreyscaleBehaviour::staticType();
+  (void)ActiveGreyscaleClip::staticType();
+  (void)ActiveGreyscaleMixerBehaviour::staticType();
+  (void)ActiveGreyscaleTrack::staticType();
+  (void)ControlCameraFarClipBehaviour::staticType();
+  (void)ControlCameraFarClipClip::staticType();
+  (void)ControlCameraFarClipMixerBehaviour::staticType();
+  (void)ControlCameraFarClipTrack::staticType();
+  (void)PL_ActiveAssetsBehaviour::staticType();
+  (void)PL_ActiveAssetsClip::staticType();
+  (void)PL_ActiveAssetsMixerBehaviour::staticType();
+  (void)PL_ActiveAssetsTrack::staticType();
+  (void)ControlColorEmissionBehaviour::staticType();
+  (void)ControlColorEmissionClip::staticType();
+  (void)ControlColorEmissionMixerBehaviour::staticType();
+  (void)ControlColorEmissionTrack::staticType();
 }
 
 } // namespace zoq::game

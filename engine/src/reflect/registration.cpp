@@ -95,6 +95,11 @@ void registerEngineTypes() {
   (void)Animator::staticType();
   (void)StateMachineBehaviour::staticType();
   (void)LipSyncBlendShapeBlending::staticType();
+  registerImageEffects();
+  registerPostProcessingAndShaderVariants();
+  registerRendering();
+  registerResources();
+  (void)Keyframe::staticType();
 }
 
 } // namespace zoq

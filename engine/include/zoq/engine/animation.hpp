@@ -3,3 +3,6 @@
 
 #include "zoq/engine/animation/curve.hpp"
 #include "zoq/engine/animation/animator.hpp"
+// The engine's animation facility: key-framed curves and tweens.
+
+#include "zoq/engine/animation/curve.hpp"

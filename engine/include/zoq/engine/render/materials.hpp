@@ -20,7 +20,7 @@ namespace zoq {
 /// An image: its size is known, its pixels are not kept. Read from .png, .jpg/.jpeg, .tga and .exr
 /// files (only the header is read), or from a JSON data asset
 /// {"type": "zoq::Texture", "width": 4, "height": 4}.
-class Texture final : public Asset {
+class Texture : public Asset {
   ZOQ_OBJECT(Texture, Asset)
 public:
   int width = 0;
