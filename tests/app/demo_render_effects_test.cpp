@@ -50,7 +50,7 @@ std::size_t count(const std::string& text, const std::string& what) {
   return n;
 }
 
-TEST(DemoEffects, TheEffectsTimelineSwitchesTheLampRampsTheFarClipAndRevealsTheProps) {
+TEST(DemoRenderEffects, TheEffectsTimelineSwitchesTheLampRampsTheFarClipAndRevealsTheProps) {
   ScratchDir scratch;
   // The main scene loads at 1.15 s and its effects timeline (1.5 s long) plays from then on.
   const ZoqRun run = runZoq({"run", "--snapshot-at", "1.6,2.0,2.8", "--seconds", "3"}, scratch.path());
@@ -87,7 +87,7 @@ TEST(DemoEffects, TheEffectsTimelineSwitchesTheLampRampsTheFarClipAndRevealsTheP
   EXPECT_THAT(first.substr(quality, 400), HasSubstr("\"shadowDistance\": 25"));
 }
 
-TEST(DemoEffects, TheMainSceneLogsItsRenderQueueReportWhenLoaded) {
+TEST(DemoRenderEffects, TheMainSceneLogsItsRenderQueueReportWhenLoaded) {
   const ZoqRun run = runZoq({"run", "--seconds", "1.5"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_THAT(run.out, HasSubstr(" Stone : OLD RQ2000 NEW RQ 2000\n"));
@@ -97,7 +97,7 @@ TEST(DemoEffects, TheMainSceneLogsItsRenderQueueReportWhenLoaded) {
   EXPECT_THAT(run.out, HasSubstr(" Spray : OLD RQ3000 NEW RQ 3001\n"));
 }
 
-TEST(DemoEffects, ThePauseMenuCameraBloomsThroughAPyramidAndGivesEveryTextureBack) {
+TEST(DemoRenderEffects, ThePauseMenuCameraBloomsThroughAPyramidAndGivesEveryTextureBack) {
   ScratchDir scratch;
   const auto script = scratch.write("pause.json", R"([{"time": 2.0, "key": {"down": "p"}},
                                                      {"time": 2.1, "key": {"up": "p"}}])");
