@@ -83,6 +83,7 @@ void registerEngineTypes() {
   (void)TextAsset::staticType();
   registerRendering();
   registerResources();
+  (void)Keyframe::staticType();
 }
 
 } // namespace zoq

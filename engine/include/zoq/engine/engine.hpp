@@ -12,6 +12,7 @@
 #include "zoq/engine/physics.hpp"
 #include "zoq/engine/input.hpp"
 #include "zoq/engine/localization.hpp"
+#include "zoq/engine/animation.hpp"
 
 namespace zoq {
 /// Registers every engine type in the name registry. Call once before reading content.

@@ -3,6 +3,7 @@
 // sprites, particles, video and the render state.
 
 #include "zoq/engine/render/camera.hpp"
+#include "zoq/engine/render/color.hpp"
 #include "zoq/engine/render/lights.hpp"
 #include "zoq/engine/render/materials.hpp"
 #include "zoq/engine/render/particles.hpp"

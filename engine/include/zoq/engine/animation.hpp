@@ -1,0 +1,4 @@
+#pragma once
+// The engine's animation facility: key-framed curves and tweens.
+
+#include "zoq/engine/animation/curve.hpp"
