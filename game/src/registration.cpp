@@ -1,6 +1,7 @@
 #include "zoq/game/game.hpp"
 
 #include "zoq/game/core/initializable.hpp"
+#include "zoq/game/effects/control_sky_emission.hpp"
 #include "zoq/game/lighting_scenarios/change_lighting_on_enable.hpp"
 #include "zoq/game/lighting_scenarios/change_lightmap.hpp"
 #include "zoq/game/lighting_scenarios/load_scenario_lightmap.hpp"
@@ -125,6 +126,9 @@ void registerGameTypes() {
   (void)VRLaserPointer::staticType();
   (void)EventOnActive::staticType();
   (void)EventOnTrigger::staticType();
+
+  // effects
+  (void)ControlSkyEmission::staticType();
 }
 
 } // namespace zoq::game
