@@ -120,3 +120,39 @@ TEST(Color32Json, ReadsArraysAndHtmlTextAndRejectsTheRest) {
 
 } // namespace
 } // namespace zoq::testing
+
+namespace zoq::testing {
+namespace {
+
+TEST(ShaderPropertyId, InternsOnceAndWritesByIdMeetWritesByName) {
+  const ShaderPropertyId a = shader::propertyToId("_TestInternA");
+  EXPECT_TRUE(a.valid());
+  EXPECT_EQ(shader::propertyToId("_TestInternA"), a);
+  EXPECT_NE(shader::propertyToId("_TestInternB"), a);
+  EXPECT_EQ(shader::propertyName(a), "_TestInternA");
+  EXPECT_EQ(shader::propertyName(ShaderPropertyId{}), "");
+
+  ShaderProperties p;
+  p.setFloat("_Zed", 1.0f);
+  p.setFloat(a, 2.0f); // inserted at its name's place
+  p.setColor(shader::propertyToId("_Color"), Color{1.0f, 0.0f, 0.0f, 1.0f});
+  EXPECT_EQ(p.getFloat("_TestInternA"), 2.0f);
+  p.setFloat("_TestInternA", 3.0f);
+  EXPECT_EQ(p.getFloat(a), 3.0f);
+  EXPECT_EQ(p.getColor("_Color"), (Color{1.0f, 0.0f, 0.0f, 1.0f}));
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_EQ(p.entries()[0].name, "_Color");
+  EXPECT_EQ(p.entries()[1].name, "_TestInternA");
+  EXPECT_EQ(p.getFloat(shader::propertyToId("_Absent")), 0.0f);
+  EXPECT_THROW(p.setFloat(ShaderPropertyId{}, 1.0f), Error);
+
+  // Texture offsets by id keep the texture and its scale.
+  Material m("M");
+  m.setTextureScale("_MainTex", Vector2(2.0f, 2.0f));
+  m.setTextureOffset(shader::propertyToId("_MainTex"), Vector2(0.5f, 0.25f));
+  EXPECT_EQ(m.getTextureOffset("_MainTex"), Vector2(0.5f, 0.25f));
+  EXPECT_EQ(m.getTextureScale("_MainTex"), Vector2(2.0f, 2.0f));
+}
+
+} // namespace
+} // namespace zoq::testing

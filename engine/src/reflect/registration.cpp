@@ -84,6 +84,7 @@ void registerEngineTypes() {
   registerRendering();
   registerResources();
   (void)Keyframe::staticType();
+  (void)VolumetricLight::staticType();
 }
 
 } // namespace zoq

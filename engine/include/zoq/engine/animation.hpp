@@ -2,3 +2,4 @@
 // The engine's animation facility: key-framed curves and tweens.
 
 #include "zoq/engine/animation/curve.hpp"
+#include "zoq/engine/animation/tween.hpp"
