@@ -31,9 +31,12 @@
 #include "zoq/game/timeline_bindings/timeline_multi_scene_support.hpp"
 #include "zoq/game/timeline_bindings/timeline_track_binding.hpp"
 #include "zoq/game/timeline_bindings/unique_id.hpp"
+#include "zoq/game/tracks/audio_mixer.hpp"
+#include "zoq/game/tracks/audio_mixer_manager.hpp"
 #include "zoq/game/tracks/control_lerp_light_map.hpp"
 #include "zoq/game/tracks/control_lightmap.hpp"
 #include "zoq/game/tracks/ctr_load_scenario_lm.hpp"
+#include "zoq/game/tracks/music_launcher.hpp"
 #include "zoq/game/vr/event_on_active.hpp"
 #include "zoq/game/vr/event_on_trigger.hpp"
 #include "zoq/game/vr/ui_vr_button.hpp"
@@ -119,6 +122,12 @@ void registerGameTypes() {
   (void)CTR_LoadScenario_LMClip::staticType();
   (void)CTR_LoadScenario_LMMixerBehaviour::staticType();
   (void)CTR_LoadScenario_LMTrack::staticType();
+  (void)AudioMixerBehaviour::staticType();
+  (void)AudioMixerClip::staticType();
+  (void)AudioMixerMixerBehaviour::staticType();
+  (void)AudioMixerTrack::staticType();
+  (void)AudioMixerManager::staticType();
+  (void)MusicLauncher::staticType();
 
   // vr (the gaze ray before the buttons: a button sees this frame's pointing)
   (void)UIVRCam::staticType();
