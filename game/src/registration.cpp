@@ -1,7 +1,12 @@
 #include "zoq/game/game.hpp"
 
 #include "zoq/game/core/initializable.hpp"
+#include "zoq/game/effects/blinking_lights.hpp"
 #include "zoq/game/effects/control_sky_emission.hpp"
+#include "zoq/game/effects/emissive_effects.hpp"
+#include "zoq/game/effects/light_feeders.hpp"
+#include "zoq/game/effects/light_setters.hpp"
+#include "zoq/game/effects/wiggle_light.hpp"
 #include "zoq/game/lighting_scenarios/change_lighting_on_enable.hpp"
 #include "zoq/game/lighting_scenarios/change_lightmap.hpp"
 #include "zoq/game/lighting_scenarios/load_scenario_lightmap.hpp"
@@ -138,6 +143,15 @@ void registerGameTypes() {
 
   // effects
   (void)ControlSkyEmission::staticType();
+  (void)WiggleLight::staticType();
+  (void)WiggleEmissive::staticType();
+  (void)IntermittenceEmissive::staticType();
+  (void)LightDirectionControl::staticType();
+  (void)LightControlAsset::staticType();
+  (void)StroboscopicLight::staticType();
+  (void)LIGHT_Girophare::staticType();
+  (void)randomColorLight::staticType();
+  (void)DecreaseLight::staticType();
 }
 
 } // namespace zoq::game

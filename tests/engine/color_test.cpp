@@ -34,6 +34,8 @@ TEST(ColorSpace, StandardSrgbCurve) {
     EXPECT_NEAR(color::linearToGamma(c.linear), c.gamma, 1e-5f) << c.linear;
     EXPECT_NEAR(color::gammaToLinear(c.gamma), c.linear, 1e-5f) << c.gamma;
   }
+  EXPECT_EQ(color::linearToGamma(1.0f), 1.0f); // exactly: an intensity of 1 keeps a colour unchanged
+  EXPECT_EQ(color::gammaToLinear(1.0f), 1.0f);
   // Negative values pass through; HDR values follow the curve upward.
   EXPECT_EQ(color::linearToGamma(-0.5f), -0.5f);
   EXPECT_GT(color::linearToGamma(2.0f), 1.0f);

@@ -54,16 +54,19 @@ std::string hex(const Color32& c, bool alpha) {
 
 Color32 toColor32(const Color& c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
 
+// In double, so that 1 maps to exactly 1 both ways (an intensity of 1 keeps a colour as it is).
 float linearToGamma(float value) {
   if (value <= 0.0f) return value;
-  if (value <= 0.0031308f) return value * 12.92f;
-  return 1.055f * std::pow(value, 1.0f / 2.4f) - 0.055f;
+  const double v = value;
+  if (v <= 0.0031308) return static_cast<float>(v * 12.92);
+  return static_cast<float>(1.055 * std::pow(v, 1.0 / 2.4) - 0.055);
 }
 
 float gammaToLinear(float value) {
   if (value <= 0.0f) return value;
-  if (value <= 0.04045f) return value / 12.92f;
-  return std::pow((value + 0.055f) / 1.055f, 2.4f);
+  const double v = value;
+  if (v <= 0.04045) return static_cast<float>(v / 12.92);
+  return static_cast<float>(std::pow((v + 0.055) / 1.055, 2.4));
 }
 
 Color linearToGamma(const Color& c) { return {linearToGamma(c.r), linearToGamma(c.g), linearToGamma(c.b), c.a}; }

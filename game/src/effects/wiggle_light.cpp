@@ -1,0 +1,74 @@
+#include "zoq/game/effects/wiggle_light.hpp"
+
+#include "zoq/engine/core/error.hpp"
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/core/world.hpp"
+#include "zoq/game/effects/effect_timer.hpp"
+
+namespace zoq::game {
+
+ZOQ_DEFINE_TYPE(WiggleLight, "zoq::game::WiggleLight") {
+  t.field<&WiggleLight::needToCallInit>("needToCallInit");
+  t.field<&WiggleLight::InitialIntensity>("InitialIntensity");
+  t.field<&WiggleLight::InitialRange>("InitialRange");
+  t.field<&WiggleLight::activeWiggleRange>("activeWiggleRange");
+  t.field<&WiggleLight::rangeFrequence>("rangeFrequence");
+  t.field<&WiggleLight::rangeAmplitude>("rangeAmplitude");
+  t.field<&WiggleLight::activeWiggleIntensity>("activeWiggleIntensity");
+  t.field<&WiggleLight::intensityFrequence>("intensityFrequence");
+  t.field<&WiggleLight::intensityAmplitude>("intensityAmplitude");
+  t.method<&WiggleLight::Init>("Init");
+}
+
+Light& WiggleLight::light() {
+  if (!thatLight) thatLight = getComponent<Light>();
+  Light* found = thatLight.get();
+  if (found == nullptr) throw Error("WiggleLight on \"" + gameObject().name() + "\" needs a Light");
+  return *found;
+}
+
+void WiggleLight::stepIntensity(Object& self, float value) {
+  if (Light* l = static_cast<WiggleLight&>(self).thatLight.get()) l->intensity = value;
+}
+
+void WiggleLight::stepRange(Object& self, float value) {
+  if (Light* l = static_cast<WiggleLight&>(self).thatLight.get()) l->range = value;
+}
+
+void WiggleLight::start() {
+  Light& l = light();
+  realRange = l.range;
+  realIntensity = l.intensity;
+  isInit = !needToCallInit;
+  if (needToCallInit) {
+    l.intensity = InitialIntensity;
+    l.range = InitialRange;
+  }
+}
+
+void WiggleLight::Init(float time) {
+  Light& l = light();
+  TweenSystem& tweens = TweenSystem::of(gameObject().world());
+  tweenIntensity = tweens.to(*this, l.intensity, realIntensity, time, Ease::Linear, &stepIntensity,
+                             [](Object& self, float) { static_cast<WiggleLight&>(self).isInit = true; });
+  tweenRange = tweens.to(*this, l.range, realRange, time, Ease::Linear, &stepRange);
+}
+
+void WiggleLight::update() {
+  if (!isInit) return;
+  World& world = gameObject().world();
+  const float dt = world.time().deltaTime;
+  if (activeWiggleRange && advanceTimer(timerRange, rangeFrequence, dt)) {
+    Light& l = light();
+    const float target = realRange + world.random().range(-rangeAmplitude, rangeAmplitude);
+    tweenRange = TweenSystem::of(world).to(*this, l.range, target, rangeFrequence, Ease::Linear, &stepRange);
+  }
+  if (activeWiggleIntensity && advanceTimer(timerIntensity, intensityFrequence, dt)) {
+    Light& l = light();
+    const float target = realIntensity + world.random().range(-intensityAmplitude, intensityAmplitude);
+    tweenIntensity =
+        TweenSystem::of(world).to(*this, l.intensity, target, intensityFrequence, Ease::Linear, &stepIntensity);
+  }
+}
+
+} // namespace zoq::game
