@@ -4,8 +4,14 @@
 #include "zoq/game/effects/blinking_lights.hpp"
 #include "zoq/game/effects/control_sky_emission.hpp"
 #include "zoq/game/effects/emissive_effects.hpp"
+#include "zoq/game/effects/followers.hpp"
 #include "zoq/game/effects/light_feeders.hpp"
 #include "zoq/game/effects/light_setters.hpp"
+#include "zoq/game/effects/material_managers.hpp"
+#include "zoq/game/effects/offset_material.hpp"
+#include "zoq/game/effects/property_block_modifier.hpp"
+#include "zoq/game/effects/stencil_window.hpp"
+#include "zoq/game/effects/volumetric_cone.hpp"
 #include "zoq/game/effects/wiggle_light.hpp"
 #include "zoq/game/lighting_scenarios/change_lighting_on_enable.hpp"
 #include "zoq/game/lighting_scenarios/change_lightmap.hpp"
@@ -152,6 +158,22 @@ void registerGameTypes() {
   (void)LIGHT_Girophare::staticType();
   (void)randomColorLight::staticType();
   (void)DecreaseLight::staticType();
+  (void)EmissionMaterialManager::staticType();
+  (void)RimMaterialManager::staticType();
+  (void)StencilWindow::staticType();
+  (void)StencilMaterialManager::staticType();
+  (void)PropertyBlock::staticType();
+  (void)MaterialPropertyBlockModifier::staticType();
+  (void)offsetMaterial::staticType();
+  (void)CopyMaterials::staticType();
+  (void)GetEmissionColor::staticType();
+  (void)GetFadeColor::staticType();
+  (void)GetLightParameter::staticType();
+  (void)GetTargetToShader::staticType();
+  (void)SendLightVectorPositionToShader::staticType();
+  (void)FogColorChangeWithLight::staticType();
+  (void)ControlAmbientWithLight::staticType();
+  (void)VolumetricCone::staticType();
 }
 
 } // namespace zoq::game
