@@ -341,10 +341,10 @@ TEST_F(AnimatedLights, LightDirectionControlFeedsItsGlobalProperties) {
   EXPECT_EQ(r.getGlobalColor("LightDirectionC0Back"), color::kBlack);
   EXPECT_EQ(r.getGlobalFloat("LightDirectionC0Attenuation"), 4.0f);
 
-  // Other names.
-  control->setEnabled(true);
+  // Other names, taken when it is enabled again.
   control->ShaderPropertyColorA = "Rim";
   control->ShaderPropertyVector = "RimDir";
+  control->setEnabled(true);
   run();
   EXPECT_EQ(r.getGlobalFloat("RimAttenuation"), 4.0f);
   EXPECT_TRUE(r.globalShaderProperties().has("RimDir"));

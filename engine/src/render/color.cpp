@@ -9,11 +9,6 @@
 namespace zoq {
 namespace color {
 
-Color toColor(const Color32& c) {
-  return {static_cast<float>(c.r) / 255.0f, static_cast<float>(c.g) / 255.0f, static_cast<float>(c.b) / 255.0f,
-          static_cast<float>(c.a) / 255.0f};
-}
-
 namespace {
 
 std::uint8_t toByte(float value) {

@@ -47,22 +47,18 @@ ZOQ_DEFINE_TYPE(GetEmissionColor, "zoq::game::GetEmissionColor") {
   t.field<&GetEmissionColor::intensityAdd>("intensityAdd");
 }
 
-void GetEmissionColor::onEnable() {
-  _propBlock.clear();
-  _renderer = getComponent<Renderer>();
-}
+void GetEmissionColor::onEnable() { _renderer = getComponent<Renderer>(); }
 
 void GetEmissionColor::update() {
   const Light& light = required(lg, *this, "GetEmissionColor");
   Renderer& renderer = required(_renderer, *this, "GetEmissionColor");
   if (light.intensity < 0.02f) {
-    renderer.setEnabled(false);
+    if (renderer.enabled()) renderer.setEnabled(false);
     return;
   }
-  renderer.setEnabled(true);
-  renderer.getPropertyBlock(_propBlock);
-  _propBlock.setColor(ids().color0, light.color * (light.intensity + intensityAdd));
-  renderer.setPropertyBlock(_propBlock);
+  if (!renderer.enabled()) renderer.setEnabled(true);
+  // Read the renderer's block, set one colour, set it back: done in place.
+  renderer.propertyBlock().setColor(ids().color0, light.color * (light.intensity + intensityAdd));
 }
 
 ZOQ_DEFINE_TYPE(GetFadeColor, "zoq::game::GetFadeColor") { t.field<&GetFadeColor::image>("image"); }
@@ -100,7 +96,8 @@ void GetLightParameter::update() {
 ZOQ_DEFINE_TYPE(GetTargetToShader, "zoq::game::GetTargetToShader") {}
 
 void GetTargetToShader::update() {
-  RenderState::of(gameObject().world()).setGlobalVector(ids().pointTarget, Vector4(transform().position(), 0.0f));
+  if (render_ == nullptr) render_ = &RenderState::of(gameObject().world());
+  render_->setGlobalVector(ids().pointTarget, Vector4(transform().position(), 0.0f));
 }
 
 ZOQ_DEFINE_TYPE(SendLightVectorPositionToShader, "zoq::game::SendLightVectorPositionToShader") {
@@ -123,7 +120,8 @@ ZOQ_DEFINE_TYPE(FogColorChangeWithLight, "zoq::game::FogColorChangeWithLight") {
 
 void FogColorChangeWithLight::update() {
   const Light& light = required(m_Light, *this, "FogColorChangeWithLight");
-  RenderState::of(gameObject().world()).renderSettings().fogColor =
+  if (render_ == nullptr) render_ = &RenderState::of(gameObject().world());
+  render_->renderSettings().fogColor =
       light.color * m_FogIntensity + color::toColor(m_AddColor);
 }
 
@@ -134,7 +132,8 @@ ZOQ_DEFINE_TYPE(ControlAmbientWithLight, "zoq::game::ControlAmbientWithLight") {
 
 void ControlAmbientWithLight::update() {
   const Light& light = required(m_Light, *this, "ControlAmbientWithLight");
-  RenderState::of(gameObject().world()).renderSettings().ambientSkyColor = light.color * m_multiplyColor;
+  if (render_ == nullptr) render_ = &RenderState::of(gameObject().world());
+  render_->renderSettings().ambientSkyColor = light.color * m_multiplyColor;
 }
 
 } // namespace zoq::game

@@ -35,8 +35,9 @@ void LightDirectionControl::refreshIds() {
 }
 
 void LightDirectionControl::init() {
-  refreshIds();
-  RenderState& render = RenderState::of(gameObject().world());
+  if (!idsMade_) refreshIds();
+  if (render_ == nullptr) render_ = &RenderState::of(gameObject().world());
+  RenderState& render = *render_;
   Light* light = m_Light.get();
   if (light != nullptr && IscontrolByLight) {
     if (light->gameObject().activeInHierarchy()) {
@@ -58,8 +59,14 @@ void LightDirectionControl::init() {
   render.setGlobalVector(direction_, Vector4(f, 0.0f));
 }
 
-void LightDirectionControl::start() { init(); }
-void LightDirectionControl::onEnable() { init(); }
+void LightDirectionControl::start() {
+  refreshIds();
+  init();
+}
+void LightDirectionControl::onEnable() {
+  refreshIds();
+  init();
+}
 void LightDirectionControl::update() { init(); }
 
 void LightDirectionControl::onDisable() {

@@ -21,8 +21,11 @@ ZOQ_DEFINE_TYPE(WiggleLight, "zoq::game::WiggleLight") {
 }
 
 Light& WiggleLight::light() {
-  if (!thatLight) thatLight = getComponent<Light>();
   Light* found = thatLight.get();
+  if (found == nullptr) {
+    thatLight = getComponent<Light>();
+    found = thatLight.get();
+  }
   if (found == nullptr) throw Error("WiggleLight on \"" + gameObject().name() + "\" needs a Light");
   return *found;
 }
@@ -58,16 +61,18 @@ void WiggleLight::update() {
   if (!isInit) return;
   World& world = gameObject().world();
   const float dt = world.time().deltaTime;
-  if (activeWiggleRange && advanceTimer(timerRange, rangeFrequence, dt)) {
-    Light& l = light();
+  const bool range = activeWiggleRange && advanceTimer(timerRange, rangeFrequence, dt);
+  const bool intensity = activeWiggleIntensity && advanceTimer(timerIntensity, intensityFrequence, dt);
+  if (!range && !intensity) return;
+  Light& l = light();
+  if (tweens_ == nullptr) tweens_ = &TweenSystem::of(world);
+  if (range) {
     const float target = realRange + world.random().range(-rangeAmplitude, rangeAmplitude);
-    tweenRange = TweenSystem::of(world).to(*this, l.range, target, rangeFrequence, Ease::Linear, &stepRange);
+    tweenRange = tweens_->to(*this, l.range, target, rangeFrequence, Ease::Linear, &stepRange);
   }
-  if (activeWiggleIntensity && advanceTimer(timerIntensity, intensityFrequence, dt)) {
-    Light& l = light();
+  if (intensity) {
     const float target = realIntensity + world.random().range(-intensityAmplitude, intensityAmplitude);
-    tweenIntensity =
-        TweenSystem::of(world).to(*this, l.intensity, target, intensityFrequence, Ease::Linear, &stepIntensity);
+    tweenIntensity = tweens_->to(*this, l.intensity, target, intensityFrequence, Ease::Linear, &stepIntensity);
   }
 }
 

@@ -35,7 +35,10 @@ inline constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 inline constexpr Color kClear{0.0f, 0.0f, 0.0f, 0.0f};
 
 /// Each channel divided by 255.
-Color toColor(const Color32& c);
+inline Color toColor(const Color32& c) {
+  return {static_cast<float>(c.r) / 255.0f, static_cast<float>(c.g) / 255.0f, static_cast<float>(c.b) / 255.0f,
+          static_cast<float>(c.a) / 255.0f};
+}
 /// Each channel clamped to 0..1, times 255, rounded to the nearest integer.
 Color32 toColor32(const Color& c);
 

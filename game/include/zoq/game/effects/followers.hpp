@@ -7,6 +7,7 @@
 #include "zoq/engine/render/color.hpp"
 #include "zoq/engine/render/lights.hpp"
 #include "zoq/engine/render/materials.hpp"
+#include "zoq/engine/render/render_state.hpp"
 #include "zoq/engine/render/renderers.hpp"
 #include "zoq/engine/ui/ui.hpp"
 
@@ -24,7 +25,6 @@ public:
   void update() override;
 
 private:
-  MaterialPropertyBlock _propBlock;
   Handle<Renderer> _renderer;
 };
 
@@ -60,6 +60,9 @@ class GetTargetToShader final : public Behaviour {
   ZOQ_OBJECT(GetTargetToShader, Behaviour)
 public:
   void update() override;
+
+private:
+  RenderState* render_ = nullptr; // the world's, which outlives its components
 };
 
 /// When enabled (only then): "_LightPositionFake" = the object's forward, "_LightColorFake",
@@ -82,6 +85,9 @@ public:
   Color32 m_AddColor{0, 0, 0, 1};
 
   void update() override;
+
+private:
+  RenderState* render_ = nullptr;
 };
 
 /// Ambient sky colour = light colour × `m_multiplyColor`.
@@ -92,6 +98,9 @@ public:
   float m_multiplyColor = 1.0f;
 
   void update() override;
+
+private:
+  RenderState* render_ = nullptr;
 };
 
 } // namespace zoq::game

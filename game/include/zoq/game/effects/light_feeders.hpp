@@ -6,6 +6,7 @@
 #include "zoq/engine/core/component.hpp"
 #include "zoq/engine/render/color.hpp"
 #include "zoq/engine/render/lights.hpp"
+#include "zoq/engine/render/render_state.hpp"
 #include "zoq/engine/render/renderers.hpp"
 #include "zoq/engine/render/shader_property.hpp"
 
@@ -39,9 +40,11 @@ public:
   void init();
 
 private:
+  /// Makes the property ids again when a name field changed (looked at before the first frame and
+  /// whenever the component is enabled, not every frame).
   void refreshIds();
 
-  // Ids of the property names, made again when a name field changes.
+  RenderState* render_ = nullptr;
   std::string idsColorName_;
   std::string idsVectorName_;
   ShaderPropertyId color_;

@@ -47,6 +47,7 @@ private:
   TweenId tweenIntensity = 0;
   Handle<Light> thatLight;
   bool isInit = false;
+  TweenSystem* tweens_ = nullptr; // the world's, which outlives its components
 };
 
 } // namespace zoq::game
