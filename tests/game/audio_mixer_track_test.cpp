@@ -220,21 +220,24 @@ TEST_F(MusicLauncherTest, LaunchesOnTheNamedPlayerFromTheStartReplacingWhatPlays
 TEST_F(MusicLauncherTest, AMissingPlayerOrSourceIsLoggedWithTheOperationsPrefix) {
   world().createGameObject("MUSIC_01", &testScene()); // no audio source
   struct Case {
-    void (MusicLauncher::*launch)(AudioClip*);
+    const char* operation; // called by name, as event lists call it
     const char* logged;
   };
   const Case cases[] = {
-      {&MusicLauncher::launchMusicLeft, "ZOQ-TIMELINE: launchMusicLeftRight A (zoq::AudioClip) cannot be launched\n"},
-      {&MusicLauncher::launchMusicRight, "ZOQ-TIMELINE: launchMusicLeftRight A (zoq::AudioClip) cannot be launched\n"},
-      {&MusicLauncher::launchMusic01, "ZOQ-TIMELINE: launchMusic01 A (zoq::AudioClip) cannot be launched\n"},
-      {&MusicLauncher::launchMusic02, "ZOQ-TIMELINE: launchMusic02 A (zoq::AudioClip) cannot be launched\n"},
-      {&MusicLauncher::launchMusicLoop, "ZOQ-TIMELINE: MUSIC_Loop A (zoq::AudioClip) cannot be launched\n"},
+      {"launchMusicLeft", "ZOQ-TIMELINE: launchMusicLeftRight A (zoq::AudioClip) cannot be launched\n"},
+      {"launchMusicRight", "ZOQ-TIMELINE: launchMusicLeftRight A (zoq::AudioClip) cannot be launched\n"},
+      {"launchMusic01", "ZOQ-TIMELINE: launchMusic01 A (zoq::AudioClip) cannot be launched\n"},
+      {"launchMusic02", "ZOQ-TIMELINE: launchMusic02 A (zoq::AudioClip) cannot be launched\n"},
+      {"launchMusicLoop", "ZOQ-TIMELINE: MUSIC_Loop A (zoq::AudioClip) cannot be launched\n"},
   };
   for (const Case& c : cases) {
     clearLog();
-    (launcher->*c.launch)(clips[0]);
-    EXPECT_THAT(messages(LogLevel::Info), ElementsAre(c.logged));
+    invokeMethod(*launcher, c.operation, EventArg{Handle<Object>(clips[0])});
+    EXPECT_THAT(messages(LogLevel::Info), ElementsAre(c.logged)) << c.operation;
   }
+  clearLog();
+  launcher->launchMusic01(nullptr);
+  EXPECT_THAT(messages(LogLevel::Info), ElementsAre("ZOQ-TIMELINE: launchMusic01 null cannot be launched\n"));
 }
 
 TEST_F(MusicLauncherTest, StopMusicStopsEveryActiveSourceOfThatClipOnly) {
