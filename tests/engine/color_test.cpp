@@ -36,8 +36,9 @@ TEST(ColorSpace, StandardSrgbCurve) {
   }
   EXPECT_EQ(color::linearToGamma(1.0f), 1.0f); // exactly: an intensity of 1 keeps a colour unchanged
   EXPECT_EQ(color::gammaToLinear(1.0f), 1.0f);
-  // Negative values pass through; HDR values follow the curve upward.
-  EXPECT_EQ(color::linearToGamma(-0.5f), -0.5f);
+  // Negative values mirror the curve; HDR values follow it upward.
+  EXPECT_NEAR(color::linearToGamma(-0.5f), -0.7353570f, 1e-5f);
+  EXPECT_NEAR(color::gammaToLinear(-0.5f), -0.2140411f, 1e-5f);
   EXPECT_GT(color::linearToGamma(2.0f), 1.0f);
   const Color g = color::linearToGamma(Color{0.5f, 0.0f, 1.0f, 0.5f});
   EXPECT_NEAR(g.r, 0.7353570f, 1e-5f);

@@ -50,15 +50,18 @@ std::string hex(const Color32& c, bool alpha) {
 Color32 toColor32(const Color& c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
 
 // In double, so that 1 maps to exactly 1 both ways (an intensity of 1 keeps a colour as it is).
+// Negative values mirror the curve (extended sRGB), so the functions stay odd and monotonic.
 float linearToGamma(float value) {
-  if (value <= 0.0f) return value;
+  if (value < 0.0f) return -linearToGamma(-value);
+  if (!(value > 0.0f)) return value; // 0 (and NaN) as they are
   const double v = value;
   if (v <= 0.0031308) return static_cast<float>(v * 12.92);
   return static_cast<float>(1.055 * std::pow(v, 1.0 / 2.4) - 0.055);
 }
 
 float gammaToLinear(float value) {
-  if (value <= 0.0f) return value;
+  if (value < 0.0f) return -gammaToLinear(-value);
+  if (!(value > 0.0f)) return value;
   const double v = value;
   if (v <= 0.04045) return static_cast<float>(v / 12.92);
   return static_cast<float>(std::pow((v + 0.055) / 1.055, 2.4));

@@ -42,9 +42,8 @@ inline Color toColor(const Color32& c) {
 /// Each channel clamped to 0..1, times 255, rounded to the nearest integer.
 Color32 toColor32(const Color& c);
 
-/// The standard sRGB transfer functions of one channel value. Values at or below 0 map to
-/// themselves (so a negative intensity stays negative and 0 stays 0); values above 1 follow the
-/// same curve.
+/// The standard sRGB transfer functions of one channel value. Negative values mirror the curve
+/// (extended sRGB: f(−v) = −f(v)); values above 1 follow the same curve; 1 maps to exactly 1.
 float linearToGamma(float value);
 float gammaToLinear(float value);
 /// The same on r, g and b; alpha is kept.
