@@ -30,13 +30,11 @@ Light& WiggleLight::light() {
   return *found;
 }
 
-void WiggleLight::stepIntensity(Object& self, float value) {
-  if (Light* l = static_cast<WiggleLight&>(self).thatLight.get()) l->intensity = value;
-}
+// The tweens belong to the light they move (as a tween of a light's property lives with the
+// light), so a step is one handle look-up.
+void WiggleLight::stepIntensity(Object& light, float value) { static_cast<Light&>(light).intensity = value; }
 
-void WiggleLight::stepRange(Object& self, float value) {
-  if (Light* l = static_cast<WiggleLight&>(self).thatLight.get()) l->range = value;
-}
+void WiggleLight::stepRange(Object& light, float value) { static_cast<Light&>(light).range = value; }
 
 void WiggleLight::start() {
   Light& l = light();
@@ -52,9 +50,13 @@ void WiggleLight::start() {
 void WiggleLight::Init(float time) {
   Light& l = light();
   TweenSystem& tweens = TweenSystem::of(gameObject().world());
-  tweenIntensity = tweens.to(*this, l.intensity, realIntensity, time, Ease::Linear, &stepIntensity,
+  // The intensity tween of Init belongs to this component: its completion starts the flicker.
+  tweenIntensity = tweens.to(*this, l.intensity, realIntensity, time, Ease::Linear,
+                             [](Object& self, float value) {
+                               if (Light* light = static_cast<WiggleLight&>(self).thatLight.get()) light->intensity = value;
+                             },
                              [](Object& self, float) { static_cast<WiggleLight&>(self).isInit = true; });
-  tweenRange = tweens.to(*this, l.range, realRange, time, Ease::Linear, &stepRange);
+  tweenRange = tweens.to(l, l.range, realRange, time, Ease::Linear, &stepRange);
 }
 
 void WiggleLight::update() {
@@ -68,11 +70,11 @@ void WiggleLight::update() {
   if (tweens_ == nullptr) tweens_ = &TweenSystem::of(world);
   if (range) {
     const float target = realRange + world.random().range(-rangeAmplitude, rangeAmplitude);
-    tweenRange = tweens_->to(*this, l.range, target, rangeFrequence, Ease::Linear, &stepRange);
+    tweenRange = tweens_->to(l, l.range, target, rangeFrequence, Ease::Linear, &stepRange);
   }
   if (intensity) {
     const float target = realIntensity + world.random().range(-intensityAmplitude, intensityAmplitude);
-    tweenIntensity = tweens_->to(*this, l.intensity, target, intensityFrequence, Ease::Linear, &stepIntensity);
+    tweenIntensity = tweens_->to(l, l.intensity, target, intensityFrequence, Ease::Linear, &stepIntensity);
   }
 }
 

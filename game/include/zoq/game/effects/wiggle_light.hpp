@@ -36,8 +36,8 @@ public:
 
 private:
   Light& light();
-  static void stepIntensity(Object& self, float value);
-  static void stepRange(Object& self, float value);
+  static void stepIntensity(Object& light, float value);
+  static void stepRange(Object& light, float value);
 
   float timerRange = 0.0f;
   float timerIntensity = 0.0f;
