@@ -12,6 +12,18 @@
 #include "zoq/game/creatures/small_scripts.hpp"
 #include "zoq/game/creatures/splines.hpp"
 #include "zoq/game/effects/control_sky_emission.hpp"
+#include "zoq/game/effects/blinking_lights.hpp"
+#include "zoq/game/effects/control_sky_emission.hpp"
+#include "zoq/game/effects/emissive_effects.hpp"
+#include "zoq/game/effects/followers.hpp"
+#include "zoq/game/effects/light_feeders.hpp"
+#include "zoq/game/effects/light_setters.hpp"
+#include "zoq/game/effects/material_managers.hpp"
+#include "zoq/game/effects/offset_material.hpp"
+#include "zoq/game/effects/property_block_modifier.hpp"
+#include "zoq/game/effects/stencil_window.hpp"
+#include "zoq/game/effects/volumetric_cone.hpp"
+#include "zoq/game/effects/wiggle_light.hpp"
 #include "zoq/game/lighting_scenarios/change_lighting_on_enable.hpp"
 #include "zoq/game/lighting_scenarios/change_lightmap.hpp"
 #include "zoq/game/lighting_scenarios/load_scenario_lightmap.hpp"
@@ -45,6 +57,8 @@
 #include "zoq/game/timeline_bindings/timeline_multi_scene_support.hpp"
 #include "zoq/game/timeline_bindings/timeline_track_binding.hpp"
 #include "zoq/game/timeline_bindings/unique_id.hpp"
+#include "zoq/game/tracks/audio_mixer.hpp"
+#include "zoq/game/tracks/audio_mixer_manager.hpp"
 #include "zoq/game/tracks/control_lerp_light_map.hpp"
 #include "zoq/game/tracks/control_lightmap.hpp"
 #include "zoq/game/tracks/ctr_load_scenario_lm.hpp"
@@ -52,6 +66,7 @@
 #include "zoq/game/vr/camera_rig.hpp"
 #include "zoq/game/vr/camera_vr.hpp"
 #include "zoq/game/vr/disable_tracking.hpp"
+#include "zoq/game/tracks/music_launcher.hpp"
 #include "zoq/game/vr/event_on_active.hpp"
 #include "zoq/game/vr/event_on_trigger.hpp"
 #include "zoq/game/vr/ui_vr_button.hpp"
@@ -157,6 +172,12 @@ void registerGameTypes() {
   (void)QuorvelClip::staticType();
   (void)QuorvelTrack::staticType();
   (void)QuorvelAnimatorController::staticType();
+  (void)AudioMixerBehaviour::staticType();
+  (void)AudioMixerClip::staticType();
+  (void)AudioMixerMixerBehaviour::staticType();
+  (void)AudioMixerTrack::staticType();
+  (void)AudioMixerManager::staticType();
+  (void)MusicLauncher::staticType();
 
   // vr (the gaze ray before the buttons: a button sees this frame's pointing)
   (void)UIVRCam::staticType();
@@ -261,6 +282,33 @@ void registerGameTypes() {
   (void)ControlColorEmissionClip::staticType();
   (void)ControlColorEmissionMixerBehaviour::staticType();
   (void)ControlColorEmissionTrack::staticType();
+  // effects
+  (void)ControlSkyEmission::staticType();
+  (void)WiggleLight::staticType();
+  (void)WiggleEmissive::staticType();
+  (void)IntermittenceEmissive::staticType();
+  (void)LightDirectionControl::staticType();
+  (void)LightControlAsset::staticType();
+  (void)StroboscopicLight::staticType();
+  (void)LIGHT_Girophare::staticType();
+  (void)randomColorLight::staticType();
+  (void)DecreaseLight::staticType();
+  (void)EmissionMaterialManager::staticType();
+  (void)RimMaterialManager::staticType();
+  (void)StencilWindow::staticType();
+  (void)StencilMaterialManager::staticType();
+  (void)PropertyBlock::staticType();
+  (void)MaterialPropertyBlockModifier::staticType();
+  (void)offsetMaterial::staticType();
+  (void)CopyMaterials::staticType();
+  (void)GetEmissionColor::staticType();
+  (void)GetFadeColor::staticType();
+  (void)GetLightParameter::staticType();
+  (void)GetTargetToShader::staticType();
+  (void)SendLightVectorPositionToShader::staticType();
+  (void)FogColorChangeWithLight::staticType();
+  (void)ControlAmbientWithLight::staticType();
+  (void)VolumetricCone::staticType();
 }
 
 } // namespace zoq::game

@@ -34,8 +34,11 @@ TEST(ColorSpace, StandardSrgbCurve) {
     EXPECT_NEAR(color::linearToGamma(c.linear), c.gamma, 1e-5f) << c.linear;
     EXPECT_NEAR(color::gammaToLinear(c.gamma), c.linear, 1e-5f) << c.gamma;
   }
-  // Negative values pass through; HDR values follow the curve upward.
-  EXPECT_EQ(color::linearToGamma(-0.5f), -0.5f);
+  EXPECT_EQ(color::linearToGamma(1.0f), 1.0f); // exactly: an intensity of 1 keeps a colour unchanged
+  EXPECT_EQ(color::gammaToLinear(1.0f), 1.0f);
+  // Negative values mirror the curve; HDR values follow it upward.
+  EXPECT_NEAR(color::linearToGamma(-0.5f), -0.7353570f, 1e-5f);
+  EXPECT_NEAR(color::gammaToLinear(-0.5f), -0.2140411f, 1e-5f);
   EXPECT_GT(color::linearToGamma(2.0f), 1.0f);
   const Color g = color::linearToGamma(Color{0.5f, 0.0f, 1.0f, 0.5f});
   EXPECT_NEAR(g.r, 0.7353570f, 1e-5f);
@@ -116,6 +119,42 @@ TEST(Color32Json, ReadsArraysAndHtmlTextAndRejectsTheRest) {
     Color32 v;
     EXPECT_THROW(Codec<Color32>::read(context, document.root(), v), ContentError) << bad;
   }
+}
+
+} // namespace
+} // namespace zoq::testing
+
+namespace zoq::testing {
+namespace {
+
+TEST(ShaderPropertyId, InternsOnceAndWritesByIdMeetWritesByName) {
+  const ShaderPropertyId a = shader::propertyToId("_TestInternA");
+  EXPECT_TRUE(a.valid());
+  EXPECT_EQ(shader::propertyToId("_TestInternA"), a);
+  EXPECT_NE(shader::propertyToId("_TestInternB"), a);
+  EXPECT_EQ(shader::propertyName(a), "_TestInternA");
+  EXPECT_EQ(shader::propertyName(ShaderPropertyId{}), "");
+
+  ShaderProperties p;
+  p.setFloat("_Zed", 1.0f);
+  p.setFloat(a, 2.0f); // inserted at its name's place
+  p.setColor(shader::propertyToId("_Color"), Color{1.0f, 0.0f, 0.0f, 1.0f});
+  EXPECT_EQ(p.getFloat("_TestInternA"), 2.0f);
+  p.setFloat("_TestInternA", 3.0f);
+  EXPECT_EQ(p.getFloat(a), 3.0f);
+  EXPECT_EQ(p.getColor("_Color"), (Color{1.0f, 0.0f, 0.0f, 1.0f}));
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_EQ(p.entries()[0].name, "_Color");
+  EXPECT_EQ(p.entries()[1].name, "_TestInternA");
+  EXPECT_EQ(p.getFloat(shader::propertyToId("_Absent")), 0.0f);
+  EXPECT_THROW(p.setFloat(ShaderPropertyId{}, 1.0f), Error);
+
+  // Texture offsets by id keep the texture and its scale.
+  Material m("M");
+  m.setTextureScale("_MainTex", Vector2(2.0f, 2.0f));
+  m.setTextureOffset(shader::propertyToId("_MainTex"), Vector2(0.5f, 0.25f));
+  EXPECT_EQ(m.getTextureOffset("_MainTex"), Vector2(0.5f, 0.25f));
+  EXPECT_EQ(m.getTextureScale("_MainTex"), Vector2(2.0f, 2.0f));
 }
 
 } // namespace

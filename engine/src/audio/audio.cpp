@@ -316,6 +316,20 @@ void AudioSource::setRegistered(bool registered) {
   }
 }
 
+void AudioSource::playClip(AudioClip* newClip) {
+  clip = newClip;
+  play();
+}
+
+void findSourcesWithClip(const World& world, const AudioClip& clip, std::vector<AudioSource*>& out) {
+  std::vector<Component*> found;
+  world.findObjectsOfType(AudioSource::staticType(), found);
+  for (Component* c : found) {
+    auto* source = static_cast<AudioSource*>(c);
+    if (source->clip.get() == &clip) out.push_back(source);
+  }
+}
+
 void AudioSource::play() {
   if (!isActiveAndEnabled()) {
     gameObject().world().log().warning("Can't play a disabled audio source: " + gameObject().name());

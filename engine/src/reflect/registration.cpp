@@ -100,6 +100,7 @@ void registerEngineTypes() {
   registerRendering();
   registerResources();
   (void)Keyframe::staticType();
+  (void)VolumetricLight::staticType();
 }
 
 } // namespace zoq

@@ -9,11 +9,6 @@
 namespace zoq {
 namespace color {
 
-Color toColor(const Color32& c) {
-  return {static_cast<float>(c.r) / 255.0f, static_cast<float>(c.g) / 255.0f, static_cast<float>(c.b) / 255.0f,
-          static_cast<float>(c.a) / 255.0f};
-}
-
 namespace {
 
 std::uint8_t toByte(float value) {
@@ -54,16 +49,22 @@ std::string hex(const Color32& c, bool alpha) {
 
 Color32 toColor32(const Color& c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
 
+// In double, so that 1 maps to exactly 1 both ways (an intensity of 1 keeps a colour as it is).
+// Negative values mirror the curve (extended sRGB), so the functions stay odd and monotonic.
 float linearToGamma(float value) {
-  if (value <= 0.0f) return value;
-  if (value <= 0.0031308f) return value * 12.92f;
-  return 1.055f * std::pow(value, 1.0f / 2.4f) - 0.055f;
+  if (value < 0.0f) return -linearToGamma(-value);
+  if (!(value > 0.0f)) return value; // 0 (and NaN) as they are
+  const double v = value;
+  if (v <= 0.0031308) return static_cast<float>(v * 12.92);
+  return static_cast<float>(1.055 * std::pow(v, 1.0 / 2.4) - 0.055);
 }
 
 float gammaToLinear(float value) {
-  if (value <= 0.0f) return value;
-  if (value <= 0.04045f) return value / 12.92f;
-  return std::pow((value + 0.055f) / 1.055f, 2.4f);
+  if (value < 0.0f) return -gammaToLinear(-value);
+  if (!(value > 0.0f)) return value;
+  const double v = value;
+  if (v <= 0.04045) return static_cast<float>(v / 12.92);
+  return static_cast<float>(std::pow((v + 0.055) / 1.055, 2.4));
 }
 
 Color linearToGamma(const Color& c) { return {linearToGamma(c.r), linearToGamma(c.g), linearToGamma(c.b), c.a}; }

@@ -109,7 +109,60 @@ ShaderProperties::Entry* ShaderProperties::findMutable(std::string_view name) {
 ShaderProperties::Entry& ShaderProperties::slot(std::string_view name, const Value& initial) {
   auto it = std::lower_bound(entries_.begin(), entries_.end(), name, NameLess{});
   if (it != entries_.end() && it->name == name) return *it;
-  return *entries_.insert(it, Entry{std::string(name), initial});
+  return *entries_.insert(it, Entry{std::string(name), initial, shader::propertyToId(name)});
+}
+
+const ShaderProperties::Entry* ShaderProperties::find(ShaderPropertyId id) const {
+  for (const Entry& entry : entries_)
+    if (entry.id == id) return &entry;
+  return nullptr;
+}
+
+ShaderProperties::Entry& ShaderProperties::slot(ShaderPropertyId id, const Value& initial) {
+  for (Entry& entry : entries_)
+    if (entry.id == id) return entry;
+  if (!id.valid()) throw Error("shader property id names no property");
+  return slot(shader::propertyName(id), initial);
+}
+
+void ShaderProperties::setFloat(ShaderPropertyId id, float value) { slot(id, value).value = value; }
+void ShaderProperties::setColor(ShaderPropertyId id, const Color& value) { slot(id, value).value = value; }
+void ShaderProperties::setVector(ShaderPropertyId id, const Vector4& value) { slot(id, value).value = value; }
+
+void ShaderProperties::setTextureOffset(ShaderPropertyId id, const Vector2& offset) {
+  Entry& entry = slot(id, TextureValue{});
+  if (!std::holds_alternative<TextureValue>(entry.value)) entry.value = TextureValue{};
+  std::get<TextureValue>(entry.value).offset = offset;
+}
+
+float ShaderProperties::getFloat(ShaderPropertyId id) const {
+  const Entry* entry = find(id);
+  if (entry == nullptr) return 0.0f;
+  if (const auto* f = std::get_if<float>(&entry->value)) return *f;
+  if (const auto* i = std::get_if<std::int32_t>(&entry->value)) return static_cast<float>(*i);
+  return 0.0f;
+}
+
+Color ShaderProperties::getColor(ShaderPropertyId id) const {
+  const Entry* entry = find(id);
+  if (entry == nullptr) return Color{0.0f, 0.0f, 0.0f, 0.0f};
+  if (const auto* c = std::get_if<Color>(&entry->value)) return *c;
+  if (const auto* v = std::get_if<Vector4>(&entry->value)) return Color{v->x, v->y, v->z, v->w};
+  return Color{0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+Vector4 ShaderProperties::getVector(ShaderPropertyId id) const {
+  const Entry* entry = find(id);
+  if (entry == nullptr) return Vector4(0.0f);
+  if (const auto* v = std::get_if<Vector4>(&entry->value)) return *v;
+  if (const auto* c = std::get_if<Color>(&entry->value)) return Vector4(c->r, c->g, c->b, c->a);
+  return Vector4(0.0f);
+}
+
+Vector2 ShaderProperties::getTextureOffset(ShaderPropertyId id) const {
+  const Entry* entry = find(id);
+  const auto* t = entry == nullptr ? nullptr : std::get_if<TextureValue>(&entry->value);
+  return t == nullptr ? Vector2(0.0f, 0.0f) : t->offset;
 }
 
 void ShaderProperties::setFloat(std::string_view name, float value) { slot(name, value).value = value; }

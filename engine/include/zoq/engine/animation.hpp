@@ -6,3 +6,7 @@
 // The engine's animation facility: key-framed curves and tweens.
 
 #include "zoq/engine/animation/curve.hpp"
+// The engine's animation facility: key-framed curves and tweens.
+
+#include "zoq/engine/animation/curve.hpp"
+#include "zoq/engine/animation/tween.hpp"

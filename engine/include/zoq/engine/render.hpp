@@ -15,3 +15,5 @@
 #include "zoq/engine/render/shader_variants.hpp"
 #include "zoq/engine/render/sprite.hpp"
 #include "zoq/engine/render/video.hpp"
+#include "zoq/engine/render/volumetric_light.hpp"
+#include "zoq/engine/render/shader_property.hpp"

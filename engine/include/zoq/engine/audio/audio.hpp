@@ -77,6 +77,8 @@ public:
   /// Starts `clip` from 0 (restarting it when it plays or is paused). Without a clip nothing
   /// plays; a disabled source refuses with a warning.
   void play();
+  /// Gives the source `newClip` and starts it from its beginning (a clip playing before is replaced).
+  void playClip(AudioClip* newClip);
   /// Keeps the play head; only a playing source pauses.
   void pause();
   /// Continues a paused source from its play head.
@@ -133,6 +135,10 @@ private:
   std::size_t holes_ = 0;
   bool running_ = false;
 };
+
+/// Every active, enabled audio source of the loaded scenes whose clip is `clip` (playing or not),
+/// appended to `out` in the order the world finds them (creation order).
+void findSourcesWithClip(const World& world, const AudioClip& clip, std::vector<AudioSource*>& out);
 
 /// Registers the ".wav" asset reader and the audio snapshot sections ("audioMixers",
 /// "audioSources"). Part of registerEngineTypes().

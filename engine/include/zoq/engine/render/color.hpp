@@ -35,13 +35,15 @@ inline constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 inline constexpr Color kClear{0.0f, 0.0f, 0.0f, 0.0f};
 
 /// Each channel divided by 255.
-Color toColor(const Color32& c);
+inline Color toColor(const Color32& c) {
+  return {static_cast<float>(c.r) / 255.0f, static_cast<float>(c.g) / 255.0f, static_cast<float>(c.b) / 255.0f,
+          static_cast<float>(c.a) / 255.0f};
+}
 /// Each channel clamped to 0..1, times 255, rounded to the nearest integer.
 Color32 toColor32(const Color& c);
 
-/// The standard sRGB transfer functions of one channel value. Values at or below 0 map to
-/// themselves (so a negative intensity stays negative and 0 stays 0); values above 1 follow the
-/// same curve.
+/// The standard sRGB transfer functions of one channel value. Negative values mirror the curve
+/// (extended sRGB: f(−v) = −f(v)); values above 1 follow the same curve; 1 maps to exactly 1.
 float linearToGamma(float value);
 float gammaToLinear(float value);
 /// The same on r, g and b; alpha is kept.

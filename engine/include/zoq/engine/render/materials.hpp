@@ -6,6 +6,7 @@
 #include "zoq/engine/assets/asset.hpp"
 #include "zoq/engine/core/math.hpp"
 #include "zoq/engine/reflect/reflection.hpp"
+#include "zoq/engine/render/shader_property.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -63,6 +64,7 @@ public:
   struct Entry {
     std::string name;
     Value value;
+    ShaderPropertyId id; // the name's id, set when the entry is made
     [[nodiscard]] ShaderPropertyType type() const { return static_cast<ShaderPropertyType>(value.index()); }
   };
 
@@ -82,6 +84,18 @@ public:
   [[nodiscard]] Texture* getTexture(std::string_view name) const;
   [[nodiscard]] Vector2 getTextureOffset(std::string_view name) const;
   [[nodiscard]] Vector2 getTextureScale(std::string_view name) const;
+
+  // The same by property id: entries are found by comparing ids, not names (a name is looked at
+  // only when the property is absent).
+  void setFloat(ShaderPropertyId id, float value);
+  void setColor(ShaderPropertyId id, const Color& value);
+  void setVector(ShaderPropertyId id, const Vector4& value);
+  void setTextureOffset(ShaderPropertyId id, const Vector2& offset);
+  [[nodiscard]] float getFloat(ShaderPropertyId id) const;
+  [[nodiscard]] Color getColor(ShaderPropertyId id) const;
+  [[nodiscard]] Vector4 getVector(ShaderPropertyId id) const;
+  [[nodiscard]] Vector2 getTextureOffset(ShaderPropertyId id) const;
+  [[nodiscard]] const Entry* find(ShaderPropertyId id) const;
 
   [[nodiscard]] bool has(std::string_view name) const { return find(name) != nullptr; }
   [[nodiscard]] bool has(std::string_view name, ShaderPropertyType type) const;
@@ -106,6 +120,7 @@ private:
   Entry* findMutable(std::string_view name);
   /// The entry of `name`, made (with `initial`) when absent.
   Entry& slot(std::string_view name, const Value& initial);
+  Entry& slot(ShaderPropertyId id, const Value& initial);
   std::vector<Entry> entries_;
 };
 
@@ -128,6 +143,10 @@ public:
   void setColor(std::string_view name, const Color& value) { values_.setColor(name, value); }
   void setVector(std::string_view name, const Vector4& value) { values_.setVector(name, value); }
   void setTexture(std::string_view name, Texture* texture) { values_.setTexture(name, texture); }
+  void setFloat(ShaderPropertyId id, float value) { values_.setFloat(id, value); }
+  void setColor(ShaderPropertyId id, const Color& value) { values_.setColor(id, value); }
+  void setVector(ShaderPropertyId id, const Vector4& value) { values_.setVector(id, value); }
+  [[nodiscard]] Color getColor(ShaderPropertyId id) const { return values_.getColor(id); }
 
   [[nodiscard]] float getFloat(std::string_view name) const { return values_.getFloat(name); }
   [[nodiscard]] std::int32_t getInt(std::string_view name) const { return values_.getInt(name); }
@@ -206,6 +225,13 @@ public:
   void setTexture(std::string_view name, Texture* texture) { properties_.setTexture(name, texture); }
   void setTextureOffset(std::string_view name, const Vector2& offset) { properties_.setTextureOffset(name, offset); }
   void setTextureScale(std::string_view name, const Vector2& scale) { properties_.setTextureScale(name, scale); }
+  void setFloat(ShaderPropertyId id, float value) { properties_.setFloat(id, value); }
+  void setColor(ShaderPropertyId id, const Color& value) { properties_.setColor(id, value); }
+  void setVector(ShaderPropertyId id, const Vector4& value) { properties_.setVector(id, value); }
+  void setTextureOffset(ShaderPropertyId id, const Vector2& offset) { properties_.setTextureOffset(id, offset); }
+  [[nodiscard]] float getFloat(ShaderPropertyId id) const { return properties_.getFloat(id); }
+  [[nodiscard]] Color getColor(ShaderPropertyId id) const { return properties_.getColor(id); }
+  [[nodiscard]] Vector2 getTextureOffset(ShaderPropertyId id) const { return properties_.getTextureOffset(id); }
   [[nodiscard]] float getFloat(std::string_view name) const { return properties_.getFloat(name); }
   [[nodiscard]] std::int32_t getInt(std::string_view name) const { return properties_.getInt(name); }
   [[nodiscard]] Color getColor(std::string_view name) const { return properties_.getColor(name); }

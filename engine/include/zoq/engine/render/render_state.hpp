@@ -179,6 +179,9 @@ public:
   void setGlobalColor(std::string_view name, const Color& value) { globals_.setColor(name, value); }
   void setGlobalVector(std::string_view name, const Vector4& value) { globals_.setVector(name, value); }
   void setGlobalTexture(std::string_view name, Texture* texture) { globals_.setTexture(name, texture); }
+  void setGlobalFloat(ShaderPropertyId id, float value) { globals_.setFloat(id, value); }
+  void setGlobalColor(ShaderPropertyId id, const Color& value) { globals_.setColor(id, value); }
+  void setGlobalVector(ShaderPropertyId id, const Vector4& value) { globals_.setVector(id, value); }
   [[nodiscard]] float getGlobalFloat(std::string_view name) const { return globals_.getFloat(name); }
   [[nodiscard]] std::int32_t getGlobalInt(std::string_view name) const { return globals_.getInt(name); }
   [[nodiscard]] Color getGlobalColor(std::string_view name) const { return globals_.getColor(name); }

@@ -60,6 +60,9 @@ public:
   void setPropertyBlock(const MaterialPropertyBlock& block, std::size_t materialIndex);
   /// Copies the renderer-wide block into `out` (an empty block when none is set).
   void getPropertyBlock(MaterialPropertyBlock& out) const { out = block_; }
+  /// The renderer-wide block itself, for code that changes a few of its values every frame without
+  /// copying it out and back (the same result as get, change, set).
+  [[nodiscard]] MaterialPropertyBlock& propertyBlock() { return block_; }
   /// Copies the block of one slot into `out`. Throws Error for an index out of range.
   void getPropertyBlock(MaterialPropertyBlock& out, std::size_t materialIndex) const;
   /// True when the renderer-wide block or a slot's block holds a value.

@@ -5,6 +5,7 @@
 #include "zoq/engine/core/component.hpp"
 #include "zoq/engine/render/color.hpp"
 #include "zoq/engine/render/renderers.hpp"
+#include "zoq/engine/render/shader_property.hpp"
 
 #include <string>
 
@@ -27,6 +28,9 @@ public:
 
 private:
   Handle<Renderer> rd;
+  // The id of `MatPropertyName`, made again on enable when the name changed.
+  std::string idName_;
+  ShaderPropertyId id_;
 };
 
 } // namespace zoq::game
