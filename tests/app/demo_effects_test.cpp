@@ -96,7 +96,8 @@ TEST(DemoEffects, TheStencilWindowOpensWhileTheHeadIsInsideAndTwoRunsAgree) {
   std::vector<std::string> window;
   for (const LogLine& l : parseTextLog(run.out)) {
     if (l.message == "Active THAT" || l.message == "DISACTIVE") window.push_back(l.message);
-    EXPECT_EQ(l.level, "info") << l.message;
+    // The rig's start-offset animator warns as it starts, as the story does; nothing else may.
+    EXPECT_EQ(l.level, l.message == "Fire Event Begin !" ? "warning" : "info") << l.message;
   }
   EXPECT_THAT(window, ElementsAre("Active THAT", "DISACTIVE"));
   const auto files = snapshots(scratch.path());
