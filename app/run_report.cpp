@@ -1,6 +1,7 @@
 #include "run_report.hpp"
 
 #include "report_page.hpp"
+#include "scene_paths.hpp"
 
 #include "zoq/engine/audio/audio.hpp"
 #include "zoq/engine/core/game_object.hpp"
@@ -43,25 +44,6 @@ std::string objectPath(const GameObject& object) {
   for (const Transform* t = &object.transform(); t != nullptr; t = t->parent())
     path.insert(0, "/" + t->gameObject().name());
   return path;
-}
-
-GameObject* findByPath(World& world, std::string_view path) {
-  if (!path.empty() && path.front() == '/') path.remove_prefix(1);
-  if (path.empty()) return nullptr;
-  const std::size_t slash = path.find('/');
-  const std::string_view rootName = path.substr(0, slash);
-  const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-  auto search = [&](const Scene& scene) -> GameObject* {
-    for (GameObject* root : scene.roots()) {
-      if (root->name() != rootName) continue;
-      if (rest.empty()) return root;
-      if (Transform* found = root->transform().find(rest)) return &found->gameObject();
-    }
-    return nullptr;
-  };
-  for (const Scene* scene : world.scenes().loadedScenes())
-    if (GameObject* found = search(*scene)) return found;
-  return search(world.scenes().keptAliveScene());
 }
 
 /// The field's value as a number, when it holds one (floats, integers and flags).
