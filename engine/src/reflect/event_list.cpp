@@ -33,16 +33,21 @@ void invokeCall(const EventCall& call) {
 }
 
 void EventList::invoke() const {
-  for (const EventCall& call : calls) {
+  for (std::size_t i = 0; i < calls.size(); ++i) {
     try {
-      invokeCall(call);
+      invokeCall(calls[i]);
     } catch (const Error& e) {
-      log::error(e.what());
+      log::error(origin.empty() ? std::string(e.what()) : origin + "/" + std::to_string(i) + ": " + e.what());
     }
   }
   // Copy: a listener may change the list it is called from.
   const auto listeners = listeners_;
   for (const auto& listener : listeners) listener();
+}
+
+void Codec<EventList>::read(ReadContext& c, const JsonElement& e, EventList& v) {
+  Codec<std::vector<EventCall>>::read(c, e, v.calls);
+  v.origin = c.file() + ":" + c.place();
 }
 
 void Codec<EventArg>::read(ReadContext& c, const JsonElement& e, EventArg& v) {
