@@ -242,7 +242,9 @@ struct IsOwned<std::unique_ptr<T>> : std::true_type {
 template <class V>
 ValueShape shapeOf() {
   ValueShape shape;
-  if constexpr (IsVector<V>::value) {
+  if constexpr (requires { Codec<V>::shape(); }) {
+    shape = Codec<V>::shape(); // a codec of its own kind that holds a list, a record or an object
+  } else if constexpr (IsVector<V>::value) {
     using Item = typename IsVector<V>::Item;
     shape.item = [] { return &codecOf<Item>(); };
     shape.size = [](const void* v) { return static_cast<const V*>(v)->size(); };
