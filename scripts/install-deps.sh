@@ -3,7 +3,8 @@
 # otherwise it prints the command to run and fails, so a chained set-up command stops here.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libsimdjson-dev libglm-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(cmake ninja-build g++ libsimdjson-dev libglm-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
+  python3-jsonschema) # the last validates `zoq schema` in the tests only
 
 missing=()
 for package in "${packages[@]}"; do

@@ -113,3 +113,39 @@ TEST(CommandLine, StrictRunsFailWhenAnErrorWasLoggedAndEventListErrorsNameTheirP
 
 } // namespace
 } // namespace zoq::testing
+
+namespace zoq::testing {
+namespace {
+
+TEST(CommandLine, ManPageAndCompletionComeFromTheCommandTable) {
+  const std::string man = app::manPage("9.9");
+  EXPECT_THAT(man, StartsWith(".TH ZOQ 1 "));
+  const auto roff = [](std::string_view text) {
+    std::string escaped;
+    for (char ch : text) escaped += ch == '-' ? std::string("\\-") : std::string(1, ch);
+    return escaped;
+  };
+  for (const app::CommandDef& command : app::commandDefinitions()) {
+    EXPECT_THAT(man, HasSubstr(".SS zoq " + roff(command.name)));
+    for (const app::OptionDef& option : command.options) EXPECT_THAT(man, HasSubstr(".B " + roff(option.name)));
+  }
+
+  ScratchDir scratch;
+  const std::filesystem::path script = scratch.write("zoq.bash", app::bashCompletion());
+  const auto complete = [&](const std::string& words, int index) {
+    const std::filesystem::path out = scratch.path() / "reply.txt";
+    const std::string command = "bash -c 'source " + script.string() + " && COMP_WORDS=(" + words +
+                                ") && COMP_CWORD=" + std::to_string(index) + " && _zoq && echo ${COMPREPLY[*]}' > " +
+                                out.string() + " 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << readFile(out);
+    return readFile(out);
+  };
+  EXPECT_EQ(complete("zoq ch", 1), "check\n");
+  EXPECT_EQ(complete("zoq run --lo", 2), "--locale --log\n");
+  EXPECT_EQ(complete("zoq check --format ''", 3), "text json\n");
+  EXPECT_EQ(complete("zoq bindings sa", 2), "save\n");
+  EXPECT_EQ(complete("zoq bindings save --dr", 3), "--dry-run\n");
+}
+
+} // namespace
+} // namespace zoq::testing
