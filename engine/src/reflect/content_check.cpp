@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace zoq {
 namespace {
@@ -43,8 +44,11 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-std::string escapePointer(std::string_view key) {
-  std::string out;
+void appendEscaped(std::string& out, std::string_view key) {
+  if (key.find_first_of("~/") == std::string_view::npos) {
+    out += key;
+    return;
+  }
   for (char ch : key) {
     if (ch == '~')
       out += "~0";
@@ -53,6 +57,11 @@ std::string escapePointer(std::string_view key) {
     else
       out += ch;
   }
+}
+
+std::string escapePointer(std::string_view key) {
+  std::string out;
+  appendEscaped(out, key);
   return out;
 }
 
@@ -131,6 +140,16 @@ std::string nearestOperation(const TypeInfo& type, std::string_view name) {
 }
 
 } // namespace
+
+ContentChecker::Segment::Segment(std::string& pointer, std::string_view key) : pointer_(pointer), size_(pointer.size()) {
+  pointer_ += '/';
+  appendEscaped(pointer_, key);
+}
+
+ContentChecker::Segment::Segment(std::string& pointer, std::size_t index) : pointer_(pointer), size_(pointer.size()) {
+  pointer_ += '/';
+  pointer_ += std::to_string(index);
+}
 
 const char* findingLevelName(FindingLevel level) { return level == FindingLevel::Error ? "error" : "warning"; }
 
@@ -218,11 +237,6 @@ std::string ContentChecker::buildListText() const {
   return text;
 }
 
-ContentPlace ContentChecker::placeOf(const Object& object) const {
-  const auto it = places_.find(&object);
-  return it == places_.end() ? ContentPlace{} : it->second;
-}
-
 void ContentChecker::buildScenes() {
   const std::vector<BuildScene>& entries = project_.settings().scenes;
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -243,60 +257,78 @@ void ContentChecker::run() {
   buildScenes();
   for (std::size_t i = 0; i < built_.size(); ++i) {
     const Scene& scene = *built_[i];
-    const std::string file = project_.relativeName(project_.folder() / scene.path());
+    // The name the scene reader gives the file: its path as the build list has it, made plain.
+    file_ = std::filesystem::path(scene.path()).lexically_normal().generic_string();
+    pointer_ = "/objects";
     std::size_t index = 0;
-    for (const GameObject* root : scene.roots()) walkObject(*root, ContentPlace{file, "/objects"}.at(index++));
+    for (const GameObject* root : scene.roots()) {
+      const Segment segment(pointer_, index++);
+      walkObject(*root);
+    }
   }
   // Templates and data assets the scenes named; checks may load more (by index: the list grows).
   const std::vector<Object*>& assets = world_.assets().all();
   for (std::size_t i = 0; i < assets.size(); ++i) {
     Object* asset = assets[i];
-    const std::string path = world_.assets().pathOf(*asset);
-    if (path.empty()) continue;
+    file_ = world_.assets().pathOf(*asset);
+    if (file_.empty()) continue;
     if (const auto* root = objectCast<GameObject>(asset)) {
-      walkObject(*root, ContentPlace{path, "/template"});
+      pointer_ = "/template";
+      walkObject(*root);
     } else if (asset->type().isAsset()) {
-      walkInstance(asset->type(), static_cast<const void*>(asset), ContentPlace{path, ""});
+      pointer_.clear();
+      walkInstance(asset->type(), static_cast<const void*>(asset));
     }
   }
   for (FinishCheck check : finishChecks()) check(*this);
 }
 
-void ContentChecker::walkObject(const GameObject& object, const ContentPlace& place) {
-  places_.emplace(&object, place);
-  std::size_t index = 0;
-  for (const std::unique_ptr<Component>& component : object.components()) {
-    if (component.get() == static_cast<const Component*>(&object.transform())) continue; // not listed in files
-    const ContentPlace at = place.at("components").at(index++);
-    places_.emplace(component.get(), at);
-    walkInstance(component->type(), static_cast<const void*>(static_cast<const Object*>(component.get())), at);
+void ContentChecker::walkObject(const GameObject& object) {
+  {
+    const Segment components(pointer_, "components");
+    std::size_t index = 0;
+    for (const std::unique_ptr<Component>& component : object.components()) {
+      if (component.get() == static_cast<const Component*>(&object.transform())) continue; // not listed in files
+      const Segment segment(pointer_, index++);
+      walkInstance(component->type(), static_cast<const void*>(static_cast<const Object*>(component.get())));
+    }
   }
+  const Segment children(pointer_, "children");
   std::size_t child = 0;
-  for (const Transform* t : object.transform().children()) walkObject(t->gameObject(), place.at("children").at(child++));
+  for (const Transform* t : object.transform().children()) {
+    const Segment segment(pointer_, child++);
+    walkObject(t->gameObject());
+  }
 }
 
-void ContentChecker::walkInstance(const TypeInfo& type, const void* instance, const ContentPlace& place) {
+void ContentChecker::walkInstance(const TypeInfo& type, const void* instance) {
   for (const TypeCheck& check : typeChecks())
-    if (type.isA(*check.type)) check.check(*this, instance, place);
+    if (type.isA(*check.type)) check.check(*this, instance, ContentPlace{file_, pointer_});
   type.forEachField([&](const FieldInfo& field) {
-    walkValue(*field.codec, field.access(const_cast<void*>(instance)), place.at(field.name));
+    const Segment segment(pointer_, field.name);
+    walkValue(*field.codec, field.access(const_cast<void*>(instance)));
   });
 }
 
-void ContentChecker::walkValue(const ValueCodec& codec, const void* value, const ContentPlace& place) {
+void ContentChecker::walkValue(const ValueCodec& codec, const void* value) {
   if (&codec == &codecOf<EventList>()) {
-    checkEventList(*static_cast<const EventList*>(value), place);
+    checkEventList(*static_cast<const EventList*>(value), ContentPlace{file_, pointer_});
     return;
   }
   const ValueShape& shape = codec.shape;
   if (shape.item != nullptr) {
     const ValueCodec& item = *shape.item();
+    // Lists of plain values hold nothing to walk.
+    if (item.shape.item == nullptr && item.shape.type == nullptr && &item != &codecOf<EventList>()) return;
     const std::size_t count = shape.size(value);
-    for (std::size_t i = 0; i < count; ++i) walkValue(item, shape.at(value, i), place.at(i));
+    for (std::size_t i = 0; i < count; ++i) {
+      const Segment segment(pointer_, i);
+      walkValue(item, shape.at(value, i));
+    }
   } else if (shape.type != nullptr && std::string_view(codec.kind) == "record") {
-    walkInstance(shape.type(), value, place);
+    walkInstance(shape.type(), value);
   } else if (shape.object != nullptr && std::string_view(codec.kind) == "object") {
-    if (const Object* owned = shape.object(value)) walkInstance(owned->type(), static_cast<const void*>(owned), place);
+    if (const Object* owned = shape.object(value)) walkInstance(owned->type(), static_cast<const void*>(owned));
   }
 }
 

@@ -82,8 +82,6 @@ public:
   [[nodiscard]] bool inBuildList(std::string_view name) const;
   /// "MainLoader, main, Garden": the build list's names, for messages.
   [[nodiscard]] std::string buildListText() const;
-  /// Where a scene object or a component was read (empty file when it was not met in the walk).
-  [[nodiscard]] ContentPlace placeOf(const Object& object) const;
 
   /// State a check keeps across the values it sees (one per type T, made on first use).
   template <class T>
@@ -94,19 +92,35 @@ public:
   }
 
 private:
+  /// Appends a segment to the walk's JSON pointer for its lifetime.
+  class Segment {
+  public:
+    Segment(std::string& pointer, std::string_view key);
+    Segment(std::string& pointer, std::size_t index);
+    ~Segment() { pointer_.resize(size_); }
+    Segment(const Segment&) = delete;
+    Segment& operator=(const Segment&) = delete;
+
+  private:
+    std::string& pointer_;
+    std::size_t size_;
+  };
+
   void buildScenes();
-  void walkObject(const GameObject& object, const ContentPlace& place);
-  void walkInstance(const TypeInfo& type, const void* instance, const ContentPlace& place);
-  void walkValue(const ValueCodec& codec, const void* value, const ContentPlace& place);
+  // The walk: file_ and pointer_ are where the value being walked was read.
+  void walkObject(const GameObject& object);
+  void walkInstance(const TypeInfo& type, const void* instance);
+  void walkValue(const ValueCodec& codec, const void* value);
   void checkEventList(const EventList& list, const ContentPlace& place);
 
   Project& project_;
   World& world_;
   std::vector<std::unique_ptr<Scene>> built_;
   std::vector<Scene*> sceneList_;
-  std::unordered_map<const Object*, ContentPlace> places_;
   std::vector<Finding> findings_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
+  std::string file_;
+  std::string pointer_;
 };
 
 /// Runs on every value of `type` or of a derived type: `value` points to the record, or to the
