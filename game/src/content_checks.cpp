@@ -21,6 +21,7 @@
 #include "zoq/game/timeline_bindings/timeline_data.hpp"
 #include "zoq/game/tracks/ctr_load_scenario_lm.hpp"
 
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -225,6 +226,15 @@ void checkTimelineData(ContentChecker& checker, const void* value, const Content
     }
     const Scene* scene = checker.scene(record.sceneName);
     if (scene == nullptr) continue; // it failed to build: reported already
+    // The controller loads the scenes it depends on before binding; a record elsewhere binds only
+    // when something else happens to have loaded its scene.
+    bool listed = false;
+    for (const std::string& dependency : data.sceneDependancies)
+      listed = listed || std::filesystem::path(dependency).lexically_normal().generic_string() ==
+                             std::filesystem::path(scene->path()).lexically_normal().generic_string();
+    if (!listed)
+      checker.warning(at.at("sceneName"), "scene " + scene->name() + " is not among the sceneDependancies of " +
+                                              checker.world().assets().pathOf(data));
     std::string path = "/" + record.rootName;
     if (!record.objectPath.empty()) path += "/" + record.objectPath;
     const GameObject* object = findInScene(*scene, path);

@@ -121,6 +121,13 @@ TEST(ZoqCheck, EachMistakeInACopyOfTheDemoGivesItsFindings) {
        {{"timelines/GardenVisit.bindings.json", "\"zoq::AudioSource\",\n      \"sceneName\": \"Garden\"",
          "\"zoq::AudioSource\",\n      \"sceneName\": \"Gardn\""}},
        {records + "0/sceneName: error: no scene 'Gardn' in the build list " + kBuildList}},
+      {"a binding record in a scene its data does not depend on",
+       {{"timelines/GardenVisit.bindings.json", R"("sceneDependancies": ["scenes/Garden.json"])",
+         R"("sceneDependancies": [])"}},
+       {records + "0/sceneName: warning: scene Garden is not among the sceneDependancies of "
+                  "timelines/GardenVisit.bindings.json",
+        records + "1/sceneName: warning: scene Garden is not among the sceneDependancies of "
+                  "timelines/GardenVisit.bindings.json"}},
       {"a binding record whose object is not in its scene",
        {{"timelines/GardenVisit.bindings.json", R"("objectPath": "Lantern")", R"("objectPath": "Lamp")"}},
        {records + "1/objectPath: error: no object at '/Garden/Lamp' in scene Garden"}},
