@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <set>
+#include <tuple>
 
 namespace zoq {
 namespace {
@@ -205,15 +207,12 @@ void ContentChecker::report(const ContentPlace& place, FindingLevel level, std::
 }
 
 std::vector<Finding> ContentChecker::findings() const {
-  std::vector<Finding> sorted = findings_;
+  // One mistake seen from two places (a template named twice) is one finding: the first.
+  std::vector<Finding> sorted;
+  std::set<std::tuple<std::string_view, std::string_view, FindingLevel, std::string_view>> seen;
+  for (const Finding& finding : findings_)
+    if (seen.emplace(finding.file, finding.place, finding.level, finding.message).second) sorted.push_back(finding);
   std::stable_sort(sorted.begin(), sorted.end(), [](const Finding& a, const Finding& b) { return a.file < b.file; });
-  // One mistake seen from two places (a template named twice) is one finding.
-  sorted.erase(std::unique(sorted.begin(), sorted.end(),
-                           [](const Finding& a, const Finding& b) {
-                             return a.file == b.file && a.place == b.place && a.level == b.level &&
-                                    a.message == b.message;
-                           }),
-               sorted.end());
   return sorted;
 }
 
