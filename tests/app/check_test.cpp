@@ -241,3 +241,21 @@ TEST(ZoqCheck, StrictFailsOnWarningsAndJsonListsTheFindings) {
 
 } // namespace
 } // namespace zoq::testing
+
+namespace zoq::testing {
+namespace {
+
+TEST(ZoqCheck, WhatTheCheckFindsARunReportsAtTheSamePlace) {
+  ScratchDir scratch;
+  const std::filesystem::path copy =
+      brokenDemo(scratch.path() / "demo", {{"scenes/main.json", R"("arg": "Scenarios/Day")", R"("arg": "Scenarios/Dya")"}});
+  const ZoqRun run = runZoq({"run", copy.string()}, scratch.path());
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_THAT(run.err, ::testing::StartsWith("zoq: scenes/main.json: /objects/2/components/1/reactions/0/events/0: "
+                                             "NextTimeLineLauncher.LoadLightmap: Resources/Scenarios/Dya/mapconfig: "));
+  const ZoqRun check = runZoq({"check", copy.string()}, scratch.path());
+  EXPECT_THAT(check.out, ::testing::StartsWith("scenes/main.json:/objects/2/components/1/reactions/0/events/0/arg: "));
+}
+
+} // namespace
+} // namespace zoq::testing

@@ -37,7 +37,15 @@ void EventList::invoke() const {
     try {
       invokeCall(calls[i]);
     } catch (const Error& e) {
-      log::error(origin.empty() ? std::string(e.what()) : origin + "/" + std::to_string(i) + ": " + e.what());
+      log::error(sourceFile.empty() ? std::string(e.what())
+                                    : sourceFile + ":" + sourcePlace + "/" + std::to_string(i) + ": " + e.what());
+    } catch (const ContentError& e) {
+      if (sourceFile.empty()) throw;
+      std::string inner = e.file();
+      if (!e.place().empty()) inner += (inner.empty() ? "" : ": ") + e.place();
+      throw ContentError(sourceFile, sourcePlace + "/" + std::to_string(i),
+                         calls[i].component + "." + calls[i].method + ": " + (inner.empty() ? "" : inner + ": ") +
+                             e.message());
     }
   }
   // Copy: a listener may change the list it is called from.
@@ -47,7 +55,8 @@ void EventList::invoke() const {
 
 void Codec<EventList>::read(ReadContext& c, const JsonElement& e, EventList& v) {
   Codec<std::vector<EventCall>>::read(c, e, v.calls);
-  v.origin = c.file() + ":" + c.place();
+  v.sourceFile = c.file();
+  v.sourcePlace = c.place();
 }
 
 void Codec<EventArg>::read(ReadContext& c, const JsonElement& e, EventArg& v) {

@@ -31,9 +31,12 @@ struct EventCall {
 class EventList {
 public:
   std::vector<EventCall> calls;
-  /// Where the list was read, "file:/json/pointer" (empty for lists made in code). A call that fails
-  /// at run time is logged with this place and its index, so an author finds the list that made it.
-  std::string origin;
+  /// Where the list was read: the file and the JSON pointer (empty for lists made in code). A call
+  /// that fails at run time is logged with this place and its index, and a content error raised by
+  /// a call (a scenario folder it names that does not read) is reported at the call, so an author
+  /// finds the list that made it.
+  std::string sourceFile;
+  std::string sourcePlace;
 
   /// Makes every persistent call in order, then calls the run-time listeners.
   void invoke() const;
@@ -63,7 +66,8 @@ struct Codec<EventList> {
   static void write(WriteContext& c, JsonWriter& w, const EventList& v) { Codec<std::vector<EventCall>>::write(c, w, v.calls); }
   static void copy(const CopyContext& c, EventList& target, const EventList& source) {
     Codec<std::vector<EventCall>>::copy(c, target.calls, source.calls);
-    target.origin = source.origin;
+    target.sourceFile = source.sourceFile;
+    target.sourcePlace = source.sourcePlace;
   }
 };
 
