@@ -166,7 +166,8 @@ std::vector<Finding> checkInputEvents(const std::vector<InputEvent>& events, con
             const MethodInfo* method = type->findMethod(action.method);
             if (method == nullptr) {
               report(call.at("method"), FindingLevel::Error,
-                     type->name() + " has no operation '" + action.method + "'");
+                     type->name() + " has no operation '" + action.method + "'" +
+                         hint(nearestOperation(*type, action.method)));
               return;
             }
             if (method->arg == ArgKind::None && !std::holds_alternative<std::monostate>(action.arg)) {

@@ -180,7 +180,8 @@ TEST(ZoqCheck, InputScriptsAreCheckedAgainstTheProject) {
   {"time": 4, "call": {"object": "/Root", "component": "Chaptr", "method": "Pause"}},
   {"time": 5, "call": {"object": "/Nobody", "component": "LogMessage", "method": "Info", "arg": "x"}},
   {"time": 6, "call": {"object": "/Camera", "component": "LookAt", "method": "LookAtObject",
-                       "arg": {"object": "/Pause/PauseMenu/Buttons/Resume"}}}
+                       "arg": {"object": "/Pause/PauseMenu/Buttons/Resume"}}},
+  {"time": 7, "call": {"object": "/Pause", "component": "Quit", "method": "quitthegame"}}
 ])")
                                  .string();
   const ZoqRun run = runZoq({"check", "--input", script}, scratch.path());
@@ -196,6 +197,8 @@ TEST(ZoqCheck, InputScriptsAreCheckedAgainstTheProject) {
                   script + ":/7/call/component: error: unknown component type 'Chaptr'",
                   script + ":/8/call/object: warning: no object at '/Nobody' in the scenes of the build list (unless "
                            "the story makes it)",
+                  script + ":/10/call/method: error: zoq::game::Quit has no operation 'quitthegame' (did you mean "
+                           "'QuitTheGame'?)",
               }));
 
   // What the reader refuses is one finding, as `zoq run` would refuse it.

@@ -125,10 +125,12 @@ std::size_t distance(std::string_view a, std::string_view b) {
   return row[b.size()];
 }
 
-/// The operation of `type` (or of a base) closest to `name`, or "".
+} // namespace
+
 std::string nearestOperation(const TypeInfo& type, std::string_view name) {
   std::string best;
-  std::size_t bestDistance = 3; // a typo, not another name
+  // A typo or another case, not another name: one edit per four letters at most.
+  std::size_t bestDistance = std::max<std::size_t>(1, name.size() / 4) + 1;
   for (const TypeInfo* t = &type; t != nullptr; t = t->base()) {
     for (const MethodInfo& method : t->ownMethods()) {
       const std::size_t d = distance(method.name, name);
@@ -140,8 +142,6 @@ std::string nearestOperation(const TypeInfo& type, std::string_view name) {
   }
   return best;
 }
-
-} // namespace
 
 ContentChecker::Segment::Segment(std::string& pointer, std::string_view key) : pointer_(pointer), size_(pointer.size()) {
   pointer_ += '/';

@@ -137,6 +137,10 @@ void registerCallCheck(const TypeInfo& type, std::string method, CallCheck check
 using FinishCheck = void (*)(ContentChecker& checker);
 void registerFinishCheck(FinishCheck check);
 
+/// The operation of `type` (or of a base) whose name is nearest to `name` (a typo or another case),
+/// or "" when none is near.
+std::string nearestOperation(const TypeInfo& type, std::string_view name);
+
 /// "/Root/Child" of a scene object.
 std::string scenePath(const GameObject& object);
 /// The object at a scene path ("/Root/Child") in a scene, or null.
