@@ -41,12 +41,12 @@ std::vector<Finding> checkProject(const CheckOptions& options) {
   project->install(world);
   ContentChecker checker(*project, world);
   checker.run();
-  std::vector<Finding> content = checker.findings();
-  findings.insert(findings.end(), content.begin(), content.end());
   if (scriptRead) {
     std::vector<Finding> input = checkInputEvents(events, script, checker);
     findings.insert(findings.end(), input.begin(), input.end());
   }
+  std::vector<Finding> content = checker.findings();
+  findings.insert(findings.end(), content.begin(), content.end());
   std::stable_sort(findings.begin(), findings.end(),
                    [](const Finding& a, const Finding& b) { return a.file < b.file; });
   return findings;

@@ -111,7 +111,7 @@ bool isKnownControllerAxis(std::string_view axis) {
 }
 
 std::vector<Finding> checkInputEvents(const std::vector<InputEvent>& events, const std::string& file,
-                                      const ContentChecker& checker) {
+                                      ContentChecker& checker) {
   std::vector<Finding> findings;
   const auto report = [&](const ContentPlace& place, FindingLevel level, std::string message) {
     findings.push_back(Finding{file, place.pointer, level, std::move(message)});
@@ -181,6 +181,17 @@ std::vector<Finding> checkInputEvents(const std::vector<InputEvent>& events, con
               if (findAnywhere(checker, object->object) == nullptr)
                 report(call.at("arg").at("object"), FindingLevel::Warning,
                        "no object at '" + object->object + "' in the scenes of the build list (unless the story makes it)");
+            } else {
+              EventCall made;
+              made.component = action.component;
+              made.method = method->name;
+              std::visit(
+                  [&](const auto& value) {
+                    using V = std::decay_t<decltype(value)>;
+                    if constexpr (!std::is_same_v<V, ObjectArg>) made.arg = value;
+                  },
+                  action.arg);
+              checker.checkCall(*type, made, call);
             }
           }
         },

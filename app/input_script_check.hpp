@@ -21,7 +21,9 @@ bool isKnownControllerAxis(std::string_view axis);
 
 /// The mistakes of a script read from `file`: names that match nothing, calls whose target, type,
 /// operation or argument is wrong in the checker's scenes. The reader's own refusal is the caller's.
+/// What the checks registered for an operation find in a call's argument goes to the checker's own
+/// findings.
 std::vector<Finding> checkInputEvents(const std::vector<InputEvent>& events, const std::string& file,
-                                      const ContentChecker& checker);
+                                      ContentChecker& checker);
 
 } // namespace zoq::app

@@ -15,7 +15,9 @@
 #include "zoq/game/lighting_scenarios/lss_front_end_base.hpp"
 #include "zoq/game/lighting_scenarios/lss_uid.hpp"
 #include "zoq/game/lighting_scenarios/scenario_file.hpp"
+#include "zoq/engine/core/utility_components.hpp"
 #include "zoq/game/story/chapter_step_config.hpp"
+#include "zoq/game/story/level_manager.hpp"
 #include "zoq/game/story/next_timeline_launcher.hpp"
 #include "zoq/game/timeline_bindings/timeline_controller.hpp"
 #include "zoq/game/timeline_bindings/timeline_data.hpp"
@@ -85,6 +87,13 @@ void checkChapterStep(ContentChecker& checker, const void* value, const ContentP
     for (std::size_t i = 0; i < step.prefabs.size(); ++i)
       if (step.prefabs[i].get() == nullptr) checker.warning(place.at("prefabs").at(i), "no template here");
   }
+}
+
+/// A call whose argument is a scene name: it must be in the build list.
+void checkSceneNameCall(ContentChecker& checker, const EventCall& call, const ContentPlace& place) {
+  const auto* name = std::get_if<std::string>(&call.arg);
+  if (name != nullptr && !checker.inBuildList(*name))
+    checker.error(place.at("arg"), "no scene '" + *name + "' in the build list (scenes: " + checker.buildListText() + ")");
 }
 
 // --- Lighting scenarios ------------------------------------------------------------------------
@@ -257,6 +266,10 @@ void checkTimelineData(ContentChecker& checker, const void* value, const Content
 
 void registerContentChecks() {
   registerContentCheck(ChapterStepConfig::staticType(), &checkChapterStep);
+  registerCallCheck(NextTimeLineLauncher::staticType(), "ActiveScene", &checkSceneNameCall);
+  registerCallCheck(LevelManager::staticType(), "UnloadLevel", &checkSceneNameCall);
+  for (const char* operation : {"LoadSingle", "LoadAdditive", "Unload"})
+    registerCallCheck(SceneSwitcher::staticType(), operation, &checkSceneNameCall);
 
   registerCallCheck(NextTimeLineLauncher::staticType(), "LoadLightmap", &checkScenarioCall);
   registerContentCheck(LoadScenarioLightmap::staticType(), &checkLoadScenarioLightmap);

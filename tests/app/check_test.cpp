@@ -78,6 +78,9 @@ TEST(ZoqCheck, EachMistakeInACopyOfTheDemoGivesItsFindings) {
        {{"scenes/main.json", R"({"target": "/Root/INTRO", "component": "Chapter")",
          R"({"target": "/TL_Interlude", "component": "Chapter")"}},
        {resume + "/component: error: the object at '/TL_Interlude' has no zoq::game::Chapter component"}},
+      {"a scene name in a call that is not in the build list",
+       {{"scenes/main.json", R"("method": "ActiveScene", "arg": "Lighting")", R"("method": "ActiveScene", "arg": "Lightning")"}},
+       {daybreak + "1/arg: error: no scene 'Lightning' in the build list " + kBuildList}},
       {"an argument of the wrong kind",
        {{"scenes/main.json", R"("method": "ActiveScene", "arg": "Lighting")", R"("method": "ActiveScene", "arg": 3)"}},
        {daybreak + "1/arg: error: zoq::game::NextTimeLineLauncher.ActiveScene takes a text, not an integer"}},
@@ -181,7 +184,9 @@ TEST(ZoqCheck, InputScriptsAreCheckedAgainstTheProject) {
   {"time": 5, "call": {"object": "/Nobody", "component": "LogMessage", "method": "Info", "arg": "x"}},
   {"time": 6, "call": {"object": "/Camera", "component": "LookAt", "method": "LookAtObject",
                        "arg": {"object": "/Pause/PauseMenu/Buttons/Resume"}}},
-  {"time": 7, "call": {"object": "/Pause", "component": "Quit", "method": "quitthegame"}}
+  {"time": 7, "call": {"object": "/Pause", "component": "Quit", "method": "quitthegame"}},
+  {"time": 8, "call": {"object": "/TL_Lighting", "component": "NextTimeLineLauncher", "method": "LoadLightmap",
+                       "arg": "Scenarios/Noon"}}
 ])")
                                  .string();
   const ZoqRun run = runZoq({"check", "--input", script}, scratch.path());
@@ -199,6 +204,8 @@ TEST(ZoqCheck, InputScriptsAreCheckedAgainstTheProject) {
                            "the story makes it)",
                   script + ":/10/call/method: error: zoq::game::Quit has no operation 'quitthegame' (did you mean "
                            "'QuitTheGame'?)",
+                  script + ":/11/call/arg: error: lighting scenario 'Scenarios/Noon': no lighting scenario at "
+                           "Resources/Scenarios/Noon/mapconfig.txt",
               }));
 
   // What the reader refuses is one finding, as `zoq run` would refuse it.

@@ -373,9 +373,13 @@ void ContentChecker::checkEventList(const EventList& list, const ContentPlace& p
                               argText(call.arg));
       continue;
     }
-    for (const MethodCheck& check : callChecks())
-      if (type.isA(*check.type) && check.method == method->name) check.check(*this, call, at);
+    checkCall(type, call, at);
   }
+}
+
+void ContentChecker::checkCall(const TypeInfo& receiver, const EventCall& call, const ContentPlace& place) {
+  for (const MethodCheck& check : callChecks())
+    if (receiver.isA(*check.type) && check.method == call.method) check.check(*this, call, place);
 }
 
 } // namespace zoq

@@ -63,6 +63,9 @@ public:
 
   /// Builds the scenes and runs every check once.
   void run();
+  /// Runs the call checks registered for `method` of `receiver` (or of a base) on a call made from
+  /// elsewhere (an input script), reporting at `place`.
+  void checkCall(const TypeInfo& receiver, const EventCall& call, const ContentPlace& place);
 
   void report(const ContentPlace& place, FindingLevel level, std::string message);
   void error(const ContentPlace& place, std::string message) { report(place, FindingLevel::Error, std::move(message)); }
