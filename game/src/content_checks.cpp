@@ -144,6 +144,8 @@ ScenarioState::Scenario readFolder(ContentChecker& checker, const std::string& f
     collectIds(model.lightInfos, "lightInfos", scenario);
   } catch (const ContentError& e) {
     scenario.error = e.file() + (e.place().empty() ? "" : ": " + e.place()) + ": " + e.message();
+  } catch (const Error& e) {
+    scenario.error = e.what(); // a resource path that leaves Resources/
   }
   return scenario;
 }

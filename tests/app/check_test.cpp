@@ -95,6 +95,10 @@ TEST(ZoqCheck, EachMistakeInACopyOfTheDemoGivesItsFindings) {
        {{"scenes/main.json", R"("arg": "Scenarios/Day")", R"("arg": "Scenarios/Dya")"}},
        {daybreak + "0/arg: error: lighting scenario 'Scenarios/Dya': no lighting scenario at "
                    "Resources/Scenarios/Dya/mapconfig.txt"}},
+      {"a scenario folder that leaves Resources/",
+       {{"scenes/main.json", R"("arg": "Scenarios/Day")", R"("arg": "../../etc")"}},
+       {daybreak + "0/arg: error: lighting scenario '../../etc': resource path '../../etc/mapconfig' is refused: it "
+                   "leaves the Resources folder"}},
       {"a scenario folder with a typo in a track clip",
        {{"timelines/Lighting.json", R"("ScenarioName": "Scenarios/Night")", R"("ScenarioName": "Scenarios/Nihgt")"}},
        {"timelines/Lighting.json:/tracks/1/clips/0/asset/template/ScenarioName: error: lighting scenario "

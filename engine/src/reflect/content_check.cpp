@@ -279,7 +279,7 @@ void ContentChecker::run() {
       walkInstance(asset->type(), static_cast<const void*>(asset));
     }
   }
-  for (FinishCheck check : finishChecks()) check(*this);
+  for (FinishCheck check : finishChecks()) guarded([&] { check(*this); });
 }
 
 void ContentChecker::walkObject(const GameObject& object) {
@@ -302,7 +302,7 @@ void ContentChecker::walkObject(const GameObject& object) {
 
 void ContentChecker::walkInstance(const TypeInfo& type, const void* instance) {
   for (const TypeCheck& check : typeChecks())
-    if (type.isA(*check.type)) check.check(*this, instance, ContentPlace{file_, pointer_});
+    if (type.isA(*check.type)) guarded([&] { check.check(*this, instance, ContentPlace{file_, pointer_}); });
   type.forEachField([&](const FieldInfo& field) {
     const Segment segment(pointer_, field.name);
     walkValue(*field.codec, field.access(const_cast<void*>(instance)));
@@ -379,7 +379,20 @@ void ContentChecker::checkEventList(const EventList& list, const ContentPlace& p
 
 void ContentChecker::checkCall(const TypeInfo& receiver, const EventCall& call, const ContentPlace& place) {
   for (const MethodCheck& check : callChecks())
-    if (receiver.isA(*check.type) && check.method == call.method) check.check(*this, call, place);
+    if (receiver.isA(*check.type) && check.method == call.method) guarded([&] { check.check(*this, call, place); });
+}
+
+void ContentChecker::guarded(FunctionRef<void()> check) {
+  // A check that throws (content it did not expect) reports at the place it was given and the walk
+  // goes on: one bad value must not hide the rest.
+  const ContentPlace place{file_, pointer_};
+  try {
+    check();
+  } catch (const ContentError& e) {
+    findings_.push_back(Finding{e.file(), e.place(), FindingLevel::Error, e.message()});
+  } catch (const std::exception& e) {
+    error(place, std::string("the check failed: ") + e.what());
+  }
 }
 
 } // namespace zoq

@@ -15,6 +15,7 @@
 //   }
 //   registerContentCheck(ChapterStepConfig::staticType(), &checkStep);
 
+#include "zoq/engine/core/function_ref.hpp"
 #include "zoq/engine/reflect/event_list.hpp"
 
 #include <cstdint>
@@ -110,6 +111,7 @@ private:
   };
 
   void buildScenes();
+  void guarded(FunctionRef<void()> check);
   // The walk: file_ and pointer_ are where the value being walked was read.
   void walkObject(const GameObject& object);
   void walkInstance(const TypeInfo& type, const void* instance);
