@@ -23,7 +23,7 @@ namespace {
 constexpr double kMinFps = 1.0;
 constexpr double kMaxFps = 1000.0;
 
-/// A bad option value found after CLI11 accepted its syntax.
+/// A mistake on the command line, in zoq's own words.
 struct UsageError {
   std::string message;
 };
