@@ -1,13 +1,17 @@
 #include "command_line.hpp"
 
+#include "check_command.hpp"
+#include "command_definitions.hpp"
 #include "run_report.hpp"
 #include "runner.hpp"
+#include "types_command.hpp"
 
 #include <CLI/CLI.hpp>
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <system_error>
 
 #ifndef ZOQ_VERSION
@@ -20,7 +24,7 @@ namespace {
 constexpr double kMinFps = 1.0;
 constexpr double kMaxFps = 1000.0;
 
-/// A bad option value found after CLI11 accepted its syntax.
+/// A mistake on the command line, in zoq's own words.
 struct UsageError {
   std::string message;
 };
@@ -65,199 +69,342 @@ std::filesystem::path defaultProjectFolder(const std::filesystem::path& executab
 
 std::filesystem::path defaultProjectFolder() { return defaultProjectFolder(executablePath()); }
 
-CommandLine parseCommandLine(int argc, const char* const* argv) {
-  CLI::App app{"zoq plays an interactive story headlessly, and edits its timeline bindings.", "zoq"};
-  app.set_version_flag("--version", "zoq " ZOQ_VERSION);
-  app.require_subcommand(1);
+namespace {
 
-  RunOptions options;
-  std::string project;
-  std::string input;
-  std::string logFormat = "text";
-  std::string snapshotDir = ".";
-  std::string locale;
-  double seconds = 0.0;
-  std::int64_t frames = 0;
+/// What the command line gave one command, as text, before conversion.
+struct Given {
+  std::vector<std::string> arguments;
+  std::map<std::string, std::vector<std::string>, std::less<>> values;
+  std::map<std::string, int, std::less<>> flags;
+  int help = 0;
+};
 
-  CLI::App* run = app.add_subcommand("run", "Play a story headlessly, as fast as possible");
-  run->add_option("PROJECT", project, "Project folder (default: the bundled demo)")->check(CLI::ExistingDirectory);
-  auto* secondsOption = run->add_option("--seconds", seconds, "Run until the first frame at or past S seconds");
-  auto* framesOption = run->add_option("--frames", frames, "Run for N frames");
-  secondsOption->excludes(framesOption);
-  auto* maxOption =
-      run->add_option("--max-seconds", options.maxSeconds,
-                      "Without --seconds or --frames: stop after M seconds if the story has not quit (default 600)");
-  maxOption->excludes(secondsOption)->excludes(framesOption);
-  run->add_option("--fps", options.fps, "Fixed frame rate, 1 to 1000 (default 72)");
-  run->add_option("--input", input, "Timed input script (JSON)")->check(CLI::ExistingFile);
-  std::string seed;
-  run->add_option("--seed", seed, "Random seed, an unsigned 64-bit integer (default 0)");
-  run->add_option("--locale", locale, "Locale selected at start-up");
-  run->add_flag("--headset", options.headset, "A headset is present");
-  std::string runtime;
-  run->add_option("--runtime", runtime, "Name of the loaded headset runtime (default: the project's, or Headless)");
-  run->add_option("--log", logFormat, "Log format on stdout: text (default) or jsonl")
-      ->check(CLI::IsMember({"text", "jsonl"}));
-  run->add_option("--snapshot-at", options.snapshotAt,
-                  "Write snapshot-<frame>.json after the first frame at or past T seconds (repeatable, T1,T2,...)")
-      ->expected(1)
-      ->allow_extra_args(false) // one value per occurrence: never swallow PROJECT
-      ->take_all()
-      ->delimiter(',');
-  run->add_option("--snapshot-dir", snapshotDir, "Folder for snapshot files (default: the current folder)");
-  std::string report;
-  run->add_option("--report", report, "Write the run's report, one self-contained HTML page, to FILE");
-  run->add_option("--report-series", options.reportSeries,
-                  "With --report: also plot a reflected field, /Object/Path:Component.field (repeatable)")
-      ->expected(1)
-      ->allow_extra_args(false)
-      ->take_all();
-  run->add_flag("--report-wall-time", options.reportWallTime,
-                "With --report: show the wall time (the page then differs from run to run)");
+std::string helpHint(const CommandDef* command) {
+  return command == nullptr ? "Run 'zoq --help' for the commands."
+                            : "Run 'zoq " + std::string(command->name) + " --help' for the options.";
+}
 
-  CLI::App* bindings =
-      app.add_subcommand("bindings", "Save and update a timeline's track bindings in a project's files");
-  bindings->require_subcommand(1);
-  BindingsOptions bindingsOptions;
-  std::string bindingsProject;
-  bool noResolve = false;
-  struct Operation {
-    BindingsOperation operation;
-    const char* description;
-    CLI::App* command = nullptr;
-  };
-  Operation operations[] = {
-      {BindingsOperation::Save, "Name the tracks, then save a record and a marker for every bound track"},
-      {BindingsOperation::UpdateNames, "Name every track that has no name of the timeline's scheme yet"},
-      {BindingsOperation::ResetNames, "Name every track NONE and start the counter again at 0"},
-      {BindingsOperation::Convert, "Bind unbound tracks from the markers in the loaded scenes, then save"},
-      {BindingsOperation::RemoveAll, "Remove every binding marker from the loaded scenes"},
-      {BindingsOperation::List, "Print the tracks, the records, the scenes they depend on and the markers"},
-  };
-  for (Operation& op : operations) {
-    const BindingsOperation kind = op.operation;
-    CLI::App* command = bindings->add_subcommand(bindingsOperationName(kind), op.description);
-    op.command = command;
-    command->add_option("PROJECT", bindingsProject, "Project folder")->required()->check(CLI::ExistingDirectory);
-    command->add_option("--scene", bindingsOptions.scene, "Scene holding the timeline player, by name")->required();
-    command->add_option("--player", bindingsOptions.player, "Path of the player's object in that scene (/Timeline)")
-        ->required();
-    command->add_option("--load", bindingsOptions.load, "Another scene to load, by name (repeatable)")
-        ->expected(1)
-        ->allow_extra_args(false)
-        ->take_all();
-    if (kind == BindingsOperation::Save || kind == BindingsOperation::Convert) {
-      command
-          ->add_option("--bind", bindingsOptions.bind,
-                       "TRACK=SCENE:/Path: bind a track (by name, or /tracks/N) to that object, or to its "
-                       "component of the type the track drives (repeatable)")
-          ->expected(1)
-          ->allow_extra_args(false)
-          ->take_all();
-      command->add_option("--unbind", bindingsOptions.unbind, "Leave a track unbound (repeatable)")
-          ->expected(1)
-          ->allow_extra_args(false)
-          ->take_all();
-    }
-    if (kind == BindingsOperation::Save || kind == BindingsOperation::Convert || kind == BindingsOperation::List) {
-      command->add_flag("--no-resolve", noResolve, "Do not bind the tracks from their saved records first");
-    }
-    if (kind == BindingsOperation::Save) {
-      command->add_flag("--reset-names", bindingsOptions.resetNames, "Name every track anew, from 0, before saving");
-    }
-    if (kind == BindingsOperation::ResetNames) {
-      command->add_flag("--force", bindingsOptions.force,
-                        "Reset although records of the tracks' current names would then match no track");
-    }
-    if (kind != BindingsOperation::List) {
-      command->add_flag("--dry-run", bindingsOptions.dryRun, "Print the files that would change; write nothing");
-    }
+std::string joined(const std::vector<std::string_view>& words) {
+  std::string text;
+  for (std::string_view word : words) text += (text.empty() ? "" : ", ") + std::string(word);
+  return text;
+}
+
+/// Converts the text values of one command, in zoq's words.
+class Values {
+public:
+  Values(const CommandDef& command, const Given& given) : command_(command), given_(given) {}
+
+  [[nodiscard]] bool flag(std::string_view name) const {
+    const auto it = given_.flags.find(name);
+    return it != given_.flags.end() && it->second > 0;
   }
-  // The help hint of an error names the command that was being parsed.
-  std::string help = "zoq run --help";
-  const auto hintFor = [&] {
-    if (bindings->parsed()) {
-      help = "zoq bindings --help";
-      for (const Operation& op : operations)
-        if (op.command->parsed()) help = std::string("zoq bindings ") + op.command->get_name() + " --help";
+  [[nodiscard]] bool has(std::string_view name) const {
+    const auto it = given_.values.find(name);
+    return it != given_.values.end() && !it->second.empty();
+  }
+  /// The text of an option given at most once.
+  [[nodiscard]] std::optional<std::string> text(std::string_view name) const {
+    const auto it = given_.values.find(name);
+    if (it == given_.values.end() || it->second.empty()) return std::nullopt;
+    if (it->second.size() > 1) throw UsageError{std::string(name) + " is given more than once"};
+    return it->second.front();
+  }
+  [[nodiscard]] std::vector<std::string> all(std::string_view name) const {
+    const auto it = given_.values.find(name);
+    return it == given_.values.end() ? std::vector<std::string>{} : it->second;
+  }
+  [[nodiscard]] std::optional<double> number(std::string_view name) const {
+    const std::optional<std::string> value = text(name);
+    if (!value) return std::nullopt;
+    return toNumber(name, *value);
+  }
+  [[nodiscard]] std::vector<double> numbers(std::string_view name) const {
+    std::vector<double> result;
+    for (const std::string& value : all(name)) result.push_back(toNumber(name, value));
+    return result;
+  }
+  template <class I>
+  [[nodiscard]] std::optional<I> integer(std::string_view name, const char* what) const {
+    const std::optional<std::string> value = text(name);
+    if (!value) return std::nullopt;
+    I result{};
+    const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), result);
+    if (value->empty() || error != std::errc() || end != value->data() + value->size())
+      throw UsageError{std::string(name) + ": '" + *value + "' is not " + what};
+    return result;
+  }
+  [[nodiscard]] std::optional<std::string> choice(std::string_view name) const {
+    const std::optional<std::string> value = text(name);
+    const OptionDef* option = findOption(command_, name);
+    if (value && option != nullptr &&
+        std::find(option->choices.begin(), option->choices.end(), *value) == option->choices.end())
+      throw UsageError{std::string(name) + ": '" + *value + "' is not one of " + joined(option->choices)};
+    return value;
+  }
+  [[nodiscard]] std::optional<std::filesystem::path> file(std::string_view name) const {
+    const std::optional<std::string> value = text(name);
+    if (!value) return std::nullopt;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(*value, error))
+      throw UsageError{std::string(name) + ": no file at " + *value};
+    return std::filesystem::path(*value);
+  }
+  /// A positional argument, by its place.
+  [[nodiscard]] std::string argument(std::size_t index) const {
+    return index < given_.arguments.size() ? given_.arguments[index] : std::string();
+  }
+  /// PROJECT: the folder given, or the bundled demo.
+  [[nodiscard]] std::filesystem::path project(std::size_t index) const {
+    const std::string given = argument(index);
+    if (given.empty()) {
+      std::filesystem::path folder = defaultProjectFolder();
+      if (folder.empty()) throw UsageError{"no PROJECT given and the bundled demo is not installed"};
+      return folder;
     }
+    if (!isDirectory(given)) throw UsageError{"PROJECT: no folder at " + given};
+    return given;
+  }
+
+private:
+  static double toNumber(std::string_view name, const std::string& value) {
+    double result = 0.0;
+    const char* begin = value.data();
+    if (!value.empty() && value.front() == '+') ++begin;
+    const auto [end, error] = std::from_chars(begin, value.data() + value.size(), result);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size())
+      throw UsageError{std::string(name) + ": '" + value + "' is not a number"};
+    return result;
+  }
+
+  const CommandDef& command_;
+  const Given& given_;
+};
+
+RunOptions convertRun(const Values& v) {
+  RunOptions options;
+  options.project = v.project(0);
+  if (const auto seconds = v.number("--seconds")) {
+    requireFinite(*seconds, "--seconds", 0.0, true);
+    options.seconds = *seconds;
+  }
+  if (const auto frames = v.integer<std::int64_t>("--frames", "an integer")) {
+    if (*frames < 0) throw UsageError{"--frames: " + std::to_string(*frames) + " is negative"};
+    options.frames = *frames;
+  }
+  if (const auto cap = v.number("--max-seconds")) options.maxSeconds = *cap;
+  requireFinite(options.maxSeconds, "--max-seconds", 0.0, false);
+  if (const auto fps = v.number("--fps")) options.fps = *fps;
+  if (!std::isfinite(options.fps) || options.fps < kMinFps || options.fps > kMaxFps) {
+    char text[128];
+    std::snprintf(text, sizeof text, "--fps: %g is outside %g..%g", options.fps, kMinFps, kMaxFps);
+    throw UsageError{text};
+  }
+  options.input = v.file("--input");
+  if (const auto seed = v.integer<std::uint64_t>("--seed", "an unsigned 64-bit integer")) options.seed = *seed;
+  options.locale = v.text("--locale");
+  options.headset = v.flag("--headset");
+  options.log = v.choice("--log").value_or("text") == "jsonl" ? LogFormat::Jsonl : LogFormat::Text;
+  options.snapshotAt = v.numbers("--snapshot-at");
+  for (double t : options.snapshotAt) requireFinite(t, "--snapshot-at", 0.0, true);
+  const std::string snapshotDir = v.text("--snapshot-dir").value_or(".");
+  options.snapshotDir = snapshotDir.empty() ? std::filesystem::path(".") : std::filesystem::path(snapshotDir);
+  options.strict = v.flag("--strict");
+  options.runtime = v.text("--runtime");
+  if (const auto report = v.text("--report")) options.report = *report;
+  options.reportSeries = v.all("--report-series");
+  options.reportWallTime = v.flag("--report-wall-time");
+  if (!options.report && (!options.reportSeries.empty() || options.reportWallTime))
+    throw UsageError{"--report-series and --report-wall-time go with --report"};
+  for (const std::string& series : options.reportSeries) {
+    if (!SeriesRequest::parse(series))
+      throw UsageError{"--report-series: " + series + " is not of the form /Object/Path:Component.field"};
+  }
+  return options;
+}
+
+CheckOptions convertCheck(const Values& v) {
+  CheckOptions options;
+  options.project = v.project(0);
+  options.format = v.choice("--format").value_or("text") == "json" ? OutputFormat::Json : OutputFormat::Text;
+  options.strict = v.flag("--strict");
+  options.input = v.file("--input");
+  return options;
+}
+
+TypesOptions convertTypes(const Values& v) {
+  TypesOptions options;
+  options.name = v.argument(0);
+  options.format = v.choice("--format").value_or("text") == "json" ? OutputFormat::Json : OutputFormat::Text;
+  return options;
+}
+
+BindingsOptions convertBindings(const CommandDef& command, const Values& v) {
+  BindingsOptions options;
+  const std::string_view operation = command.name.substr(command.name.find(' ') + 1);
+  for (BindingsOperation kind : {BindingsOperation::Save, BindingsOperation::UpdateNames, BindingsOperation::ResetNames,
+                                 BindingsOperation::Convert, BindingsOperation::RemoveAll, BindingsOperation::List})
+    if (operation == bindingsOperationName(kind)) options.operation = kind;
+  if (v.argument(0).empty()) throw UsageError{"PROJECT is required"};
+  options.project = v.project(0);
+  options.scene = v.text("--scene").value_or("");
+  options.player = v.text("--player").value_or("");
+  options.load = v.all("--load");
+  options.bind = v.all("--bind");
+  options.unbind = v.all("--unbind");
+  options.resolve = !v.flag("--no-resolve");
+  options.resetNames = v.flag("--reset-names");
+  options.force = v.flag("--force");
+  options.dryRun = v.flag("--dry-run");
+  return options;
+}
+
+/// The option name in front of CLI11's "NAME: ..." messages.
+std::string optionOf(const std::string& message) {
+  const std::size_t colon = message.find(':');
+  return colon == std::string::npos ? std::string() : message.substr(0, colon);
+}
+
+} // namespace
+
+CommandLine parseCommandLine(int argc, const char* const* argv) {
+  // CLI11 only splits the words: every value is taken as text and converted here, every problem is
+  // reported in zoq's own words, and the help is made from the command table.
+  CLI::App app{"", "zoq"};
+  app.set_help_flag();
+  app.allow_extras();
+  Given top;
+  app.add_flag("-h,--help", top.help);
+  int version = 0;
+  app.add_flag("--version", version);
+
+  std::map<const CommandDef*, Given> given;
+  std::map<const CommandDef*, CLI::App*> parsers;
+  std::map<std::string_view, CLI::App*> byName;
+  for (const CommandDef& command : commandDefinitions()) {
+    Given& mine = given[&command];
+    const std::size_t space = command.name.find(' ');
+    CLI::App* parent = space == std::string_view::npos ? &app : byName.at(command.name.substr(0, space));
+    CLI::App* sub = parent->add_subcommand(
+        std::string(space == std::string_view::npos ? command.name : command.name.substr(space + 1)), "");
+    sub->set_help_flag();
+    sub->allow_extras();
+    sub->add_flag("-h,--help", mine.help);
+    mine.arguments.resize(command.arguments.size());
+    for (std::size_t i = 0; i < command.arguments.size(); ++i)
+      sub->add_option(std::string(command.arguments[i].name), mine.arguments[i]);
+    for (const OptionDef& option : command.options) {
+      const std::string name(option.name);
+      if (option.kind == ValueKind::Flag) {
+        sub->add_flag(name, mine.flags[name]);
+        continue;
+      }
+      // One value per occurrence: never swallow the words after it.
+      CLI::Option* added = sub->add_option(name, mine.values[name])->expected(1)->allow_extra_args(false)->take_all();
+      if (option.commaList) added->delimiter(',');
+    }
+    parsers[&command] = sub;
+    byName[command.name] = sub;
+  }
+
+  // The innermost command given, once parsed.
+  const auto current = [&]() -> const CommandDef* {
+    const CommandDef* found = nullptr;
+    for (const auto& [command, parser] : parsers)
+      if (parser->parsed() && (found == nullptr || command->name.size() > found->name.size())) found = command;
+    return found;
   };
 
   CommandLine result;
+  const CommandDef* command = nullptr;
   try {
-    app.parse(argc, argv);
-    if (bindings->parsed()) {
-      for (const Operation& op : operations) {
-        if (!op.command->parsed()) continue;
-        bindingsOptions.operation = op.operation;
+    try {
+      app.parse(argc, argv);
+    } catch (const CLI::ArgumentMismatch& e) {
+      throw UsageError{optionOf(e.what()) + " needs a value"};
+    } catch (const CLI::ParseError& e) {
+      throw UsageError{e.what()};
+    }
+    command = current();
+    if (command == nullptr) {
+      if (version > 0) {
+        std::printf("zoq " ZOQ_VERSION "\n");
+        return result;
       }
-      bindingsOptions.resolve = !noResolve;
-      bindingsOptions.project = bindingsProject;
-      result.bindings = std::move(bindingsOptions);
+      if (!app.remaining().empty() && top.help == 0) {
+        const std::string word = app.remaining().front();
+        throw UsageError{word.starts_with("-") ? "unknown option " + word : "unknown command '" + word + "'"};
+      }
+      if (top.help > 0) {
+        std::fputs(overviewHelp().c_str(), stdout);
+        return result;
+      }
+      // `zoq` alone: the usage, as for any other incomplete command line.
+      std::fputs(overviewHelp().c_str(), stderr);
+      result.exitCode = kExitUsage;
       return result;
     }
-    if (secondsOption->count() > 0) {
-      requireFinite(seconds, "--seconds", 0.0, true);
-      options.seconds = seconds;
-    }
-    if (framesOption->count() > 0) {
-      if (frames < 0) throw UsageError{"--frames: " + std::to_string(frames) + " is negative"};
-      options.frames = frames;
-    }
-    requireFinite(options.maxSeconds, "--max-seconds", 0.0, false);
-    if (!std::isfinite(options.fps) || options.fps < kMinFps || options.fps > kMaxFps) {
-      char text[128];
-      std::snprintf(text, sizeof text, "--fps: %g is outside %g..%g", options.fps, kMinFps, kMaxFps);
-      throw UsageError{text};
-    }
-    for (double t : options.snapshotAt) requireFinite(t, "--snapshot-at", 0.0, true);
-    if (!seed.empty()) {
-      // Parsed here: CLI11 lets "-1" wrap around into an unsigned value.
-      const auto [end, error] = std::from_chars(seed.data(), seed.data() + seed.size(), options.seed);
-      if (error != std::errc() || end != seed.data() + seed.size())
-        throw UsageError{"--seed: " + seed + " is not an unsigned 64-bit integer"};
-    }
-    if (!input.empty()) options.input = input;
-    if (!report.empty()) options.report = report;
-    if (!options.report && (!options.reportSeries.empty() || options.reportWallTime))
-      throw UsageError{"--report-series and --report-wall-time go with --report"};
-    for (const std::string& series : options.reportSeries) {
-      if (!SeriesRequest::parse(series))
-        throw UsageError{"--report-series: " + series + " is not of the form /Object/Path:Component.field"};
-    }
-    if (!locale.empty()) options.locale = locale;
-    if (!runtime.empty()) options.runtime = runtime;
-    options.log = logFormat == "jsonl" ? LogFormat::Jsonl : LogFormat::Text;
-    options.snapshotDir = snapshotDir.empty() ? std::filesystem::path(".") : std::filesystem::path(snapshotDir);
-    if (project.empty()) {
-      options.project = defaultProjectFolder();
-      if (options.project.empty()) throw UsageError{"no PROJECT given and the bundled demo is not installed"};
-    } else {
-      options.project = project;
-    }
-  } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) {
-      // --help and --version.
-      app.exit(e);
-      result.exitCode = kExitOk;
+    const Given& mine = given.at(command);
+    if (mine.help > 0) {
+      std::fputs(commandHelp(*command).c_str(), stdout);
       return result;
     }
-    hintFor();
-    std::fprintf(stderr, "zoq: %s\nRun '%s' for the options.\n", e.what(), help.c_str());
-    result.exitCode = kExitUsage;
-    return result;
+    CLI::App* parser = parsers.at(command);
+    const std::vector<std::string> extras = parser->remaining();
+    if (!extras.empty()) {
+      const std::string& word = extras.front();
+      if (word.starts_with("-")) throw UsageError{"unknown option " + word};
+      throw UsageError{command->hasOperations ? "unknown operation '" + word + "'"
+                                               : "unexpected argument '" + word + "'"};
+    }
+    if (command->hasOperations) {
+      std::string names;
+      for (const CommandDef* operation : operationsOf(*command))
+        names += (names.empty() ? "" : ", ") + std::string(operation->name.substr(operation->name.find(' ') + 1));
+      throw UsageError{"'zoq " + std::string(command->name) + "' needs an operation: " + names};
+    }
+    for (const auto& [a, b] : command->excludes) {
+      const auto has = [&](std::string_view name) {
+        const auto it = mine.values.find(name);
+        return it != mine.values.end() && !it->second.empty();
+      };
+      if (has(a) && has(b)) throw UsageError{std::string(a) + " and " + std::string(b) + " exclude each other"};
+    }
+    for (std::size_t i = 0; i < command->arguments.size(); ++i)
+      if (command->arguments[i].required && mine.arguments[i].empty())
+        throw UsageError{std::string(command->arguments[i].name) + " is required"};
+    for (const OptionDef& option : command->options) {
+      if (!option.required) continue;
+      const auto it = mine.values.find(option.name);
+      if (it == mine.values.end() || it->second.empty())
+        throw UsageError{std::string(option.name) + " is required"};
+    }
+    const Values values(*command, mine);
+    if (command->name == "run")
+      result.run = convertRun(values);
+    else if (command->name == "check")
+      result.check = convertCheck(values);
+    else if (command->name == "types")
+      result.types = convertTypes(values);
+    else if (command->name == "schema")
+      result.schema = true;
+    else
+      result.bindings = convertBindings(*command, values);
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "zoq: %s\nRun 'zoq run --help' for the options.\n", e.message.c_str());
+    if (command == nullptr) command = current();
+    std::fprintf(stderr, "zoq: %s\n%s\n", e.message.c_str(), helpHint(command).c_str());
+    result = CommandLine{};
     result.exitCode = kExitUsage;
-    return result;
   }
-  result.run = std::move(options);
   return result;
 }
 
 int runCommand(int argc, const char* const* argv) {
   CommandLine commandLine = parseCommandLine(argc, argv);
   if (commandLine.bindings) return runBindings(*commandLine.bindings);
+  if (commandLine.check) return runCheck(*commandLine.check);
+  if (commandLine.types) return runTypes(*commandLine.types);
+  if (commandLine.schema) return runSchema();
   if (!commandLine.run) return commandLine.exitCode;
   return runStory(*commandLine.run);
 }

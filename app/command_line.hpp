@@ -18,8 +18,11 @@ enum ExitCode : int {
   kExitFailure = 1,
   /// Bad command line: unknown option, bad value, unreadable file named on the command line.
   kExitUsage = 2,
-  /// Bad content: the project or the input script (one message on stderr naming file and place).
+  /// Bad content: the project or the input script (one message on stderr naming file and place);
+  /// `zoq check` found errors.
   kExitContent = 3,
+  /// `zoq run --strict`: the run completed, but an error was logged.
+  kExitErrorLogged = 4,
 };
 
 enum class LogFormat { Text, Jsonl };
@@ -46,6 +49,24 @@ struct RunOptions {
   std::vector<std::string> reportSeries;
   /// `--report-wall-time`: show the wall time in the report (it then differs from run to run).
   bool reportWallTime = false;
+  /// Exit with kExitErrorLogged when the run logged an error.
+  bool strict = false;
+};
+
+enum class OutputFormat { Text, Json };
+
+struct CheckOptions {
+  std::filesystem::path project;
+  OutputFormat format = OutputFormat::Text;
+  /// Warnings fail the check too.
+  bool strict = false;
+  std::optional<std::filesystem::path> input;
+};
+
+struct TypesOptions {
+  /// One type by full or unique short name; empty for every type.
+  std::string name;
+  OutputFormat format = OutputFormat::Text;
 };
 
 /// What the command line asks for: a run, an authoring operation, or an exit code right away
@@ -53,6 +74,9 @@ struct RunOptions {
 struct CommandLine {
   std::optional<RunOptions> run;
   std::optional<BindingsOptions> bindings;
+  std::optional<CheckOptions> check;
+  std::optional<TypesOptions> types;
+  bool schema = false;
   int exitCode = kExitOk;
 };
 

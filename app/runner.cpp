@@ -123,7 +123,11 @@ int run(const RunOptions& options, LogPrinter& printer, Progress& progress, RunR
   settings.fixedDeltaTime = 1.0 / fps;
   settings.seed = options.seed;
   World world(settings);
-  world.log().addSink([&printer](const LogRecord& record) { printer.write(record); });
+  std::int64_t errorsLogged = 0;
+  world.log().addSink([&printer, &errorsLogged](const LogRecord& record) {
+    if (record.level == LogLevel::Error) ++errorsLogged;
+    printer.write(record);
+  });
   if (recorder != nullptr) recorder->attach(world);
   const RecorderAttachment attachment{recorder};
 
@@ -164,6 +168,11 @@ int run(const RunOptions& options, LogPrinter& printer, Progress& progress, RunR
   for (; nextSnapshot < snapshots.size(); ++nextSnapshot) {
     std::fprintf(stderr, "zoq: no snapshot at %g s: the run ended at frame %lld\n", snapshots[nextSnapshot].requested,
                  static_cast<long long>(frame));
+  }
+  if (options.strict && errorsLogged > 0) {
+    std::fprintf(stderr, "zoq: --strict: the run logged %lld error%s\n", static_cast<long long>(errorsLogged),
+                 errorsLogged == 1 ? "" : "s");
+    return kExitErrorLogged;
   }
   return kExitOk;
 }

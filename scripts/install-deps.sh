@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ python3 libsimdjson-dev libglm-dev libcli11-dev libkissfft-dev libgtest-dev
   libgmock-dev libbenchmark-dev
-  chromium) # the run report's browser test
+  chromium           # the run report's browser test
+  python3-jsonschema) # validates `zoq schema` in the tests only
 
 missing=()
 for package in "${packages[@]}"; do

@@ -395,7 +395,7 @@ TEST_F(BindingsCommand, MistakesAreRefusedWithTheirExitCodeAndNothingIsWritten) 
     return args;
   };
   const Case cases[] = {
-      {"no operation", {"bindings"}, 2, "A subcommand is required"},
+      {"no operation", {"bindings"}, 2, "'zoq bindings' needs an operation: save, update-names"},
       {"no project", {"bindings", "save", "--scene", "Stage", "--player", "/Director"}, 2, "PROJECT is required"},
       {"no player", {"bindings", "save", p, "--scene", "Stage"}, 2, "--player is required"},
       {"an option of another operation", with("list", {"--dry-run"}), 2, "--dry-run"},

@@ -57,6 +57,29 @@ struct Confined {
 
 /// Resolves `relative` below `base` (whose real location is `realBase`) or throws a ContentError
 /// naming `file` and `place`: absolute paths, ".." and links that lead out are refused.
+/// What fs::weakly_canonical(base / normal) gives, knowing that `base` resolves to `realBase`: only
+/// the parts below the base are looked at, one lstat each, and a link among them is resolved in
+/// full. (A project reads hundreds of paths; resolving the folders above the project again for
+/// each was most of the cost of opening a small one.)
+fs::path resolveBelow(const fs::path& realBase, const fs::path& normal, std::error_code& ec) {
+  fs::path real = realBase;
+  for (auto part = normal.begin(); part != normal.end(); ++part) {
+    if (part->empty() || *part == ".") continue;
+    fs::path next = real / *part;
+    const fs::file_status status = fs::symlink_status(next, ec);
+    if (status.type() == fs::file_type::not_found) {
+      // Missing from here on: the rest stays as written, as weakly_canonical leaves it.
+      ec.clear();
+      for (++part; part != normal.end(); ++part) next /= *part;
+      return next.lexically_normal();
+    }
+    if (ec) return {};
+    real = fs::is_symlink(status) ? fs::weakly_canonical(next, ec) : std::move(next);
+    if (ec) return {};
+  }
+  return real;
+}
+
 Confined confine(const fs::path& base, const fs::path& realBase, std::string_view relative, const std::string& file,
                  const std::string& place, const char* folderName) {
   const std::string text(relative);
@@ -78,7 +101,7 @@ Confined confine(const fs::path& base, const fs::path& realBase, std::string_vie
   const fs::path full = (base / normal).lexically_normal();
   // Links are followed: wherever the file really is must still be inside the folder.
   std::error_code ec;
-  const fs::path real = fs::weakly_canonical(full, ec);
+  const fs::path real = resolveBelow(realBase, normal, ec);
   if (ec) throw ContentError(file, place, "cannot resolve path '" + text + "': " + ec.message());
   if (!isWithin(real, realBase)) {
     throw ContentError(file, place,
@@ -580,7 +603,7 @@ fs::path Project::resolve(std::string_view relative, const std::string& file, co
 fs::path Project::resolveResource(std::string_view relative, const std::string& file, const std::string& place) const {
   const fs::path resources = folder_ / "Resources";
   std::error_code ec;
-  const fs::path real = fs::weakly_canonical(resources, ec);
+  const fs::path real = resolveBelow(folder_, "Resources", ec); // folder_ is canonical
   if (ec || !isWithin(real, folder_)) {
     throw ContentError(file, place, "the Resources folder leads outside the project folder (through a link)");
   }

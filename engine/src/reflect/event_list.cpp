@@ -33,16 +33,30 @@ void invokeCall(const EventCall& call) {
 }
 
 void EventList::invoke() const {
-  for (const EventCall& call : calls) {
+  for (std::size_t i = 0; i < calls.size(); ++i) {
     try {
-      invokeCall(call);
+      invokeCall(calls[i]);
     } catch (const Error& e) {
-      log::error(e.what());
+      log::error(sourceFile.empty() ? std::string(e.what())
+                                    : sourceFile + ":" + sourcePlace + "/" + std::to_string(i) + ": " + e.what());
+    } catch (const ContentError& e) {
+      if (sourceFile.empty()) throw;
+      std::string inner = e.file();
+      if (!e.place().empty()) inner += (inner.empty() ? "" : ": ") + e.place();
+      throw ContentError(sourceFile, sourcePlace + "/" + std::to_string(i),
+                         calls[i].component + "." + calls[i].method + ": " + (inner.empty() ? "" : inner + ": ") +
+                             e.message());
     }
   }
   // Copy: a listener may change the list it is called from.
   const auto listeners = listeners_;
   for (const auto& listener : listeners) listener();
+}
+
+void Codec<EventList>::read(ReadContext& c, const JsonElement& e, EventList& v) {
+  Codec<std::vector<EventCall>>::read(c, e, v.calls);
+  v.sourceFile = c.file();
+  v.sourcePlace = c.place();
 }
 
 void Codec<EventArg>::read(ReadContext& c, const JsonElement& e, EventArg& v) {

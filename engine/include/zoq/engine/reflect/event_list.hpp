@@ -31,6 +31,12 @@ struct EventCall {
 class EventList {
 public:
   std::vector<EventCall> calls;
+  /// Where the list was read: the file and the JSON pointer (empty for lists made in code). A call
+  /// that fails at run time is logged with this place and its index, and a content error raised by
+  /// a call (a scenario folder it names that does not read) is reported at the call, so an author
+  /// finds the list that made it.
+  std::string sourceFile;
+  std::string sourcePlace;
 
   /// Makes every persistent call in order, then calls the run-time listeners.
   void invoke() const;
@@ -56,10 +62,12 @@ struct Codec<EventArg> {
 template <>
 struct Codec<EventList> {
   static constexpr const char* kind = "event list";
-  static void read(ReadContext& c, const JsonElement& e, EventList& v) { Codec<std::vector<EventCall>>::read(c, e, v.calls); }
+  static void read(ReadContext& c, const JsonElement& e, EventList& v);
   static void write(WriteContext& c, JsonWriter& w, const EventList& v) { Codec<std::vector<EventCall>>::write(c, w, v.calls); }
   static void copy(const CopyContext& c, EventList& target, const EventList& source) {
     Codec<std::vector<EventCall>>::copy(c, target.calls, source.calls);
+    target.sourceFile = source.sourceFile;
+    target.sourcePlace = source.sourcePlace;
   }
 };
 

@@ -58,12 +58,30 @@ struct CopyContext {
   FunctionRef<Object*(Object*)> remap;
 };
 
+struct ValueCodec;
+
+/// The structure of a value type, for tools that walk content by its tables (`zoq check`, `zoq types`,
+/// `zoq schema`). Members that do not apply are null.
+struct ValueShape {
+  /// Lists: the items' codec, the count and the item at an index.
+  const ValueCodec* (*item)() = nullptr;
+  std::size_t (*size)(const void*) = nullptr;
+  const void* (*at)(const void*, std::size_t) = nullptr;
+  /// Records: their type. References and owned objects: the declared type of what they hold.
+  const TypeInfo& (*type)() = nullptr;
+  /// References and owned objects: the object held (null for none).
+  const Object* (*object)(const void*) = nullptr;
+  /// Enumerations with names: the names, in declaration order.
+  std::span<const std::string_view> (*names)() = nullptr;
+};
+
 /// Type-erased operations on one C++ value type.
 struct ValueCodec {
   const char* kind;
   void (*read)(ReadContext&, const JsonElement&, void*);
   void (*write)(WriteContext&, JsonWriter&, const void*);
   void (*copy)(const CopyContext&, void*, const void*);
+  ValueShape shape = {};
 };
 
 struct FieldInfo {
@@ -118,11 +136,16 @@ public:
   /// A new default instance, or null for abstract types and records.
   [[nodiscard]] std::unique_ptr<Object> create() const;
   [[nodiscard]] bool creatable() const { return factory_ != nullptr; }
+  /// A record type's default value (null for other types), for tools that show defaults.
+  [[nodiscard]] std::shared_ptr<void> createRecord() const {
+    return recordFactory_ == nullptr ? nullptr : recordFactory_();
+  }
 
   // Building (used by TypeBuilder).
   void addField(FieldInfo field) { fields_.push_back(std::move(field)); }
   void addMethod(MethodInfo method) { methods_.push_back(std::move(method)); }
   void setFactory(std::unique_ptr<Object> (*factory)()) { factory_ = factory; }
+  void setRecordFactory(std::shared_ptr<void> (*factory)()) { recordFactory_ = factory; }
   void setHooks(std::uint32_t hooks) { hooks_ = hooks; }
 
 private:
@@ -135,6 +158,7 @@ private:
   std::vector<FieldInfo> fields_;
   std::vector<MethodInfo> methods_;
   std::unique_ptr<Object> (*factory_)() = nullptr;
+  std::shared_ptr<void> (*recordFactory_)() = nullptr;
 };
 
 /// Name → type look-up over every registered type.
@@ -205,6 +229,55 @@ struct IsVector<std::vector<T, A>> : std::true_type {
 } // namespace detail
 
 template <class V>
+const ValueCodec& codecOf();
+
+namespace detail {
+template <class T>
+struct IsOwned : std::false_type {};
+template <class T>
+struct IsOwned<std::unique_ptr<T>> : std::true_type {
+  using Target = T;
+};
+
+template <class V>
+ValueShape shapeOf() {
+  ValueShape shape;
+  if constexpr (requires { Codec<V>::shape(); }) {
+    shape = Codec<V>::shape(); // a codec of its own kind that holds a list, a record or an object
+  } else if constexpr (IsVector<V>::value) {
+    using Item = typename IsVector<V>::Item;
+    shape.item = [] { return &codecOf<Item>(); };
+    shape.size = [](const void* v) { return static_cast<const V*>(v)->size(); };
+    shape.at = [](const void* v, std::size_t i) -> const void* { return &(*static_cast<const V*>(v))[i]; };
+  } else if constexpr (IsHandle<V>::value) {
+    using Target = typename IsHandle<V>::Target;
+    shape.type = []() -> const TypeInfo& { return Target::staticType(); };
+    shape.object = [](const void* v) -> const Object* { return static_cast<const V*>(v)->get(); };
+  } else if constexpr (IsOwned<V>::value) {
+    using Target = typename IsOwned<V>::Target;
+    if constexpr (ObjectType<Target>) {
+      shape.type = []() -> const TypeInfo& { return Target::staticType(); };
+      shape.object = [](const void* v) -> const Object* { return static_cast<const V*>(v)->get(); };
+    }
+  } else if constexpr (Record<V>) {
+    shape.type = []() -> const TypeInfo& { return V::staticType(); };
+  } else if constexpr (std::is_enum_v<V>) {
+    if constexpr (NamedEnum<V>) {
+      shape.names = [] {
+        static const auto names = [] {
+          std::vector<std::string_view> list;
+          for (const auto& entry : zoqEnumNames(V{})) list.push_back(entry.second);
+          return list;
+        }();
+        return std::span<const std::string_view>(names);
+      };
+    }
+  }
+  return shape;
+}
+} // namespace detail
+
+template <class V>
 const ValueCodec& codecOf() {
   static const ValueCodec codec{
       Codec<V>::kind,
@@ -212,7 +285,8 @@ const ValueCodec& codecOf() {
       [](WriteContext& c, JsonWriter& w, const void* v) { Codec<V>::write(c, w, *static_cast<const V*>(v)); },
       [](const CopyContext& c, void* d, const void* s) {
         Codec<V>::copy(c, *static_cast<V*>(d), *static_cast<const V*>(s));
-      }};
+      },
+      detail::shapeOf<V>()};
   return codec;
 }
 
@@ -539,6 +613,8 @@ public:
         type->setFactory([]() -> std::unique_ptr<Object> { return std::make_unique<C>(); });
       }
       type->setHooks(detail::hookMask<C>());
+    } else if constexpr (std::is_default_constructible_v<C>) {
+      type->setRecordFactory([]() -> std::shared_ptr<void> { return std::make_shared<C>(); });
     }
     TypeBuilder builder(*type);
     describe(builder);

@@ -69,6 +69,13 @@ private:
 template <class B>
 struct Codec<ClipTemplate<B>> {
   static constexpr const char* kind = "object";
+  /// An owned behaviour, for tools that walk content.
+  static ValueShape shape() {
+    ValueShape s;
+    s.type = []() -> const TypeInfo& { return B::staticType(); };
+    s.object = [](const void* v) -> const Object* { return &static_cast<const ClipTemplate<B>*>(v)->get(); };
+    return s;
+  }
   static void read(ReadContext& c, const JsonElement& e, ClipTemplate<B>& v) {
     v.reset(std::unique_ptr<B>(static_cast<B*>(detail::readClipTemplate(c, e, B::staticType()).release())));
   }
