@@ -10,7 +10,10 @@
 #include "zoq/engine/reflect/content_check.hpp"
 #include "zoq/engine/reflect/reflection.hpp"
 #include "zoq/engine/timeline/timeline.hpp"
+#include "zoq/engine/localization/localization.hpp"
 #include "zoq/game/lighting_scenarios/change_lighting_on_enable.hpp"
+#include "zoq/game/locales/localized_panel.hpp"
+#include "zoq/game/locales/localized_voice.hpp"
 #include "zoq/game/lighting_scenarios/load_scenario_lightmap.hpp"
 #include "zoq/game/lighting_scenarios/lss_front_end_base.hpp"
 #include "zoq/game/lighting_scenarios/lss_uid.hpp"
@@ -23,6 +26,7 @@
 #include "zoq/game/timeline_bindings/timeline_data.hpp"
 #include "zoq/game/tracks/ctr_load_scenario_lm.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -266,6 +270,32 @@ void checkTimelineData(ContentChecker& checker, const void* value, const Content
 
 } // namespace
 
+// --- Locales: records of voices and panels -------------------------------------------------------
+
+/// A locale a record names must be one the project lists, or the record is never picked.
+void checkListedLocale(ContentChecker& checker, const Locale* locale, const ContentPlace& place) {
+  if (locale == nullptr) return;
+  const auto listed = checker.world().localization().locales();
+  if (std::find(listed.begin(), listed.end(), locale) != listed.end()) return;
+  checker.warning(place, "locale " + checker.world().assets().pathOf(*locale) +
+                             " is not one of the project's locales: this record is never picked");
+}
+
+void checkVoiceRecord(ContentChecker& checker, const void* value, const ContentPlace& place) {
+  const auto& record = as<LocalizedAudioClip>(value);
+  for (std::size_t i = 0; i < record.locales.size(); ++i)
+    checkListedLocale(checker, record.locales[i].get(), place.at("locales").at(i));
+  if (record.clips.size() < record.locales.size()) {
+    checker.warning(place.at("clips"), std::to_string(record.locales.size()) + " locales but " +
+                                           std::to_string(record.clips.size()) +
+                                           " clips: a voice in a locale past the last clip keeps its own recording");
+  }
+}
+
+void checkPanelRecord(ContentChecker& checker, const void* value, const ContentPlace& place) {
+  checkListedLocale(checker, as<LocaleSprite>(value).locale.get(), place.at("locale"));
+}
+
 void registerContentChecks() {
   registerContentCheck(ChapterStepConfig::staticType(), &checkChapterStep);
   registerCallCheck(NextTimeLineLauncher::staticType(), "ActiveScene", &checkSceneNameCall);
@@ -282,6 +312,9 @@ void registerContentChecks() {
   registerFinishCheck(&checkScenarioIds);
 
   registerContentCheck(TimelineData::staticType(), &checkTimelineData);
+
+  registerContentCheck(LocalizedAudioClip::staticType(), &checkVoiceRecord);
+  registerContentCheck(LocaleSprite::staticType(), &checkPanelRecord);
 }
 
 } // namespace zoq::game

@@ -151,6 +151,17 @@ TEST(ZoqCheck, EachMistakeInACopyOfTheDemoGivesItsFindings) {
       {"what a run refuses before its first frame: a layer the project lacks",
        {{"scenes/Garden.json", R"("name": "Garden",)", R"("name": "Garden", "layer": "Nowhere",)"}},
        {"scenes/Garden.json:/objects/0/layer: error: unknown layer 'Nowhere'"}},
+      {"a voice record with fewer clips than locales",
+       {{"scenes/main.json", R"("audio/voice_intro_fr.wav", "audio/voice_intro_de.wav"])",
+         R"("audio/voice_intro_fr.wav"])"}},
+       {"scenes/main.json:/objects/2/components/1/LocalizedClips/0/clips: warning: 3 locales but 2 clips: a voice in "
+        "a locale past the last clip keeps its own recording"}},
+      {"voice and panel records of a locale the project does not list",
+       {{"project.json", R"("locales/fr.json", "locales/de.json"])", R"("locales/fr.json"])"}},
+       {"scenes/main.json:/objects/2/components/1/LocalizedClips/0/locales/2: warning: locale locales/de.json is not "
+        "one of the project's locales: this record is never picked",
+        "scenes/main.json:/objects/11/components/1/sprites/2/locale: warning: locale locales/de.json is not one of "
+        "the project's locales: this record is never picked"}},
       {"a scene that does not build leaves the others checked",
        {{"scenes/Garden.json", R"("name": "Garden",)", R"("name": "Garden", "layer": "Nowhere",)"},
         {"scenes/main.json", R"("component": "Chapter", "method": "Resume"})",
