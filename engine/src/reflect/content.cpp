@@ -88,7 +88,8 @@ Confined confine(const fs::path& base, const fs::path& realBase, std::string_vie
 }
 
 std::map<std::string, AssetReader, std::less<>>& assetReaders() {
-  static std::map<std::string, AssetReader, std::less<>> readers;
+  // Never destroyed, as every process-wide table a world reaches (objects may outlive statics).
+  static auto& readers = *new std::map<std::string, AssetReader, std::less<>>;
   return readers;
 }
 

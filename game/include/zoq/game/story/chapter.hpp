@@ -43,9 +43,10 @@ public:
   std::vector<Handle<VideoPlayer>> VideoPlayerCache;
 
   /// Raised with the step name when a timeline step starts; shared by every chapter.
-  static inline StoryEvent<const std::string&> OnStepStartedEvent;
+  /// (Both never destroyed, as every class-wide table a world may reach while it is destroyed.)
+  static inline StoryEvent<const std::string&>& OnStepStartedEvent = *new StoryEvent<const std::string&>;
   /// Raised when a timeline step finishes; shared by every chapter.
-  static inline StoryEvent<> OnStepFinishedEvent;
+  static inline StoryEvent<>& OnStepFinishedEvent = *new StoryEvent<>;
 
   /// False after a `PAUSE` step or `Pause()`.
   [[nodiscard]] bool isPlaying() const { return m_isPlaying; }
