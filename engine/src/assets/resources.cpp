@@ -226,16 +226,16 @@ Object* Resources::load(World& world, std::string_view path, const TypeInfo& typ
     if (!kindServes(ending.kind, type)) continue;
     const std::string relative = normal + std::string(ending.text);
     fs::path full;
+    bool regular = false;
     try {
-      full = project->resolveResource(relative, "", "");
+      full = project->resolveResourceFile(relative, "", "", regular);
     } catch (const ContentError& e) {
       const std::string& message = e.message();
       const bool linkOut = message.find("(through a link)") != std::string::npos &&
                            message.find("the Resources folder leads") == std::string::npos;
       refuse(path, linkOut ? "it leads outside the Resources folder (through a link)" : message);
     }
-    std::error_code ec;
-    if (!fs::is_regular_file(full, ec)) continue;
+    if (!regular) continue;
 
     const std::string key = "Resources/" + relative;
     if (Object* existing = world.assets().find(key)) {

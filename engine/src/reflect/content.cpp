@@ -17,7 +17,9 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <system_error>
+#include <unordered_map>
 
 namespace zoq {
 
@@ -53,12 +55,81 @@ bool isWithin(const fs::path& path, const fs::path& base) {
 struct Confined {
   fs::path full;   // absolute, lexically normal
   std::string key; // relative to the base, generic form ("scenes/Main.json")
+  // The file itself, links not followed: known when its folder was (not_found for a missing file),
+  // `none` when it was not looked at.
+  fs::file_status status{fs::file_type::none};
 };
 
+/// Where `path` really is, links followed. A link to a file that does not exist is followed too
+/// (the standard resolution stops at it), so that such a link leading out is seen as leading out.
+fs::path realLocation(fs::path path, std::error_code& ec) {
+  for (int hops = 0; hops < 40; ++hops) {
+    fs::path real = fs::weakly_canonical(path, ec);
+    if (ec) return {};
+    std::error_code ignored;
+    if (!fs::is_symlink(fs::symlink_status(real, ignored))) return real;
+    const fs::path target = fs::read_symlink(real, ec);
+    if (ec) return {};
+    path = target.is_absolute() ? target : real.parent_path() / target;
+  }
+  ec = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+  return {};
+}
+
+/// Whether the confined path names a regular file (a link is followed).
+bool isRegularFile(const Confined& path) {
+  if (path.status.type() != fs::file_type::none) return fs::is_regular_file(path.status);
+  std::error_code ec;
+  return fs::is_regular_file(path.full, ec);
+}
+
+/// True when `text` is a relative path already in its normal form: parts joined by single '/',
+/// none empty, "." or "..", no NUL (so it is its own key).
+bool isNormalRelative(std::string_view text) {
+  if (text.empty()) return false;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = std::min(text.find('/', start), text.size());
+    const std::string_view part = text.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    if (part.find('\0') != std::string_view::npos) return false;
+    if (end == text.size()) return true;
+    start = end + 1;
+  }
+}
+
+} // namespace
+
+/// Real locations of the folders of a project, each found once: confining a file in a known folder
+/// then costs one look at the file itself instead of a walk along every part of its path. Only
+/// folders that exist are kept; the folders of a project are taken not to change into links (or
+/// back) while it is open (docs/resources.md).
+class FolderLocations {
+public:
+  /// The real location of `folder` (absolute, lexically normal), or null when it does not exist
+  /// or can't be resolved (the caller then resolves the whole path, as for any other).
+  const fs::path* realOf(const fs::path& folder) {
+    const std::lock_guard lock(mutex_);
+    if (auto it = known_.find(folder.native()); it != known_.end()) return &it->second;
+    std::error_code ec;
+    fs::path real = fs::canonical(folder, ec);
+    if (ec || !fs::is_directory(real, ec)) return nullptr;
+    // Node-based map: the address stays valid as other folders are added.
+    return &known_.emplace(folder.native(), std::move(real)).first->second;
+  }
+
+private:
+  std::mutex mutex_;
+  std::unordered_map<std::string, fs::path> known_;
+};
+
+namespace {
+
 /// Resolves `relative` below `base` (whose real location is `realBase`) or throws a ContentError
-/// naming `file` and `place`: absolute paths, ".." and links that lead out are refused.
+/// naming `file` and `place`: absolute paths, ".." and links that lead out are refused. With
+/// `folders`, the file's folder is resolved once for every file in it.
 Confined confine(const fs::path& base, const fs::path& realBase, std::string_view relative, const std::string& file,
-                 const std::string& place, const char* folderName) {
+                 const std::string& place, const char* folderName, FolderLocations* folders = nullptr) {
   const std::string text(relative);
   if (text.empty()) throw ContentError(file, place, "empty path");
   if (text.find('\0') != std::string::npos) throw ContentError(file, place, "path contains a NUL character");
@@ -78,13 +149,29 @@ Confined confine(const fs::path& base, const fs::path& realBase, std::string_vie
   const fs::path full = (base / normal).lexically_normal();
   // Links are followed: wherever the file really is must still be inside the folder.
   std::error_code ec;
-  const fs::path real = fs::weakly_canonical(full, ec);
-  if (ec) throw ContentError(file, place, "cannot resolve path '" + text + "': " + ec.message());
+  fs::path real;
+  fs::file_status status{fs::file_type::none};
+  const fs::path* realFolder = nullptr;
+  if (folders != nullptr && full.has_filename()) realFolder = folders->realOf(full.parent_path());
+  if (realFolder != nullptr) {
+    status = fs::symlink_status(full, ec);
+    if (fs::is_symlink(status) || (ec && status.type() != fs::file_type::not_found)) {
+      // A link (even one to a missing file) is followed all the way, as below.
+      realFolder = nullptr;
+      status = fs::file_status{fs::file_type::none};
+    } else {
+      real = *realFolder / full.filename();
+    }
+  }
+  if (realFolder == nullptr) {
+    real = realLocation(full, ec);
+    if (ec) throw ContentError(file, place, "cannot resolve path '" + text + "': " + ec.message());
+  }
   if (!isWithin(real, realBase)) {
     throw ContentError(file, place,
                        "path '" + text + "' leads outside the " + std::string(folderName) + " (through a link)");
   }
-  return Confined{full, std::move(key)};
+  return Confined{full, std::move(key), status};
 }
 
 std::map<std::string, AssetReader, std::less<>>& assetReaders() {
@@ -480,6 +567,7 @@ struct Project::Impl {
   // Assets being read, by project-relative path: a reference back to one of them (a template that
   // names itself, two assets that name each other) gets the object being read.
   std::map<std::string, Object*, std::less<>> loading;
+  FolderLocations folders;
 };
 
 Project::Project(fs::path folder) : impl_(std::make_unique<Impl>()), folder_(std::move(folder)) {}
@@ -509,8 +597,9 @@ std::unique_ptr<Project> Project::open(const fs::path& folder) {
           context, value, [&](std::size_t n) { settings.scenes.reserve(n); },
           [&](std::size_t, const JsonElement& item) {
             const std::string_view path = json::readStringView(context, item);
-            const Confined scene = confine(real, real, path, file, context.place(), "project folder");
-            if (!fs::is_regular_file(scene.full, ec)) context.fail("scene file not found: " + scene.key);
+            const Confined scene =
+                confine(real, real, path, file, context.place(), "project folder", &project->impl_->folders);
+            if (!isRegularFile(scene)) context.fail("scene file not found: " + scene.key);
             BuildScene entry{scene.full.stem().string(), scene.key};
             for (const BuildScene& other : settings.scenes) {
               if (equalsIgnoringCase(other.name, entry.name)) {
@@ -575,17 +664,26 @@ std::unique_ptr<Project> Project::open(const fs::path& folder) {
 }
 
 fs::path Project::resolve(std::string_view relative, const std::string& file, const std::string& place) const {
-  return confine(folder_, folder_, relative, file, place, "project folder").full;
+  return confine(folder_, folder_, relative, file, place, "project folder", &impl_->folders).full;
 }
 
 fs::path Project::resolveResource(std::string_view relative, const std::string& file, const std::string& place) const {
+  bool exists = false;
+  return resolveResourceFile(relative, file, place, exists);
+}
+
+fs::path Project::resolveResourceFile(std::string_view relative, const std::string& file, const std::string& place,
+                                      bool& regular) const {
   const fs::path resources = folder_ / "Resources";
+  const fs::path* known = impl_->folders.realOf(resources);
   std::error_code ec;
-  const fs::path real = fs::weakly_canonical(resources, ec);
+  const fs::path real = known != nullptr ? *known : fs::weakly_canonical(resources, ec);
   if (ec || !isWithin(real, folder_)) {
     throw ContentError(file, place, "the Resources folder leads outside the project folder (through a link)");
   }
-  return confine(resources, real, relative, file, place, "Resources folder").full;
+  Confined confined = confine(resources, real, relative, file, place, "Resources folder", &impl_->folders);
+  regular = isRegularFile(confined);
+  return std::move(confined.full);
 }
 
 void Project::install(World& world) {
@@ -652,13 +750,17 @@ Object* Project::loadAsset(World& world, std::string_view path, const TypeInfo& 
     }
     return part;
   }
-  const Confined asset = confine(folder_, folder_, path, file, place, "project folder");
+  // A path already in its normal form names its key as it stands: an asset loaded before is found
+  // without looking at the folder again (nothing is read from the path).
+  if (isNormalRelative(path)) {
+    if (Object* found = world.assets().find(path)) return narrowAsset(found, expected, std::string(path), file, place);
+  }
+  const Confined asset = confine(folder_, folder_, path, file, place, "project folder", &impl_->folders);
   if (Object* found = world.assets().find(asset.key)) return narrowAsset(found, expected, asset.key, file, place);
   if (auto it = impl_->loading.find(asset.key); it != impl_->loading.end()) {
     return narrowAsset(it->second, expected, asset.key, file, place);
   }
-  std::error_code ec;
-  if (!fs::is_regular_file(asset.full, ec)) throw ContentError(file, place, "file not found: " + asset.key);
+  if (!isRegularFile(asset)) throw ContentError(file, place, "file not found: " + asset.key);
 
   struct LoadingEntry {
     Impl& impl;
@@ -726,9 +828,8 @@ Object* Project::loadAsset(World& world, std::string_view path, const TypeInfo& 
 }
 
 void Project::buildScene(const BuildScene& entry, Scene& scene, World& world) {
-  const Confined file = confine(folder_, folder_, entry.path, "project.json", "", "project folder");
-  std::error_code ec;
-  if (!fs::is_regular_file(file.full, ec)) throw ContentError(file.key, "", "scene file not found");
+  const Confined file = confine(folder_, folder_, entry.path, "project.json", "", "project folder", &impl_->folders);
+  if (!isRegularFile(file)) throw ContentError(file.key, "", "scene file not found");
   const JsonDocument document = JsonDocument::load(file.full, file.key);
   ObjectReader reader(*this, world, file.key, &scene, false);
   reader.readScene(document.root());
