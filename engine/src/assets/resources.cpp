@@ -81,17 +81,14 @@ void checkPathText(std::string_view path) {
 }
 
 std::string readFileText(const fs::path& file, const std::string& displayName) {
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) throw ContentError(displayName, "", "cannot read the file");
   // One sized read: scenario files are megabytes, and a character-by-character copy costs more than
   // parsing them. The spare capacity lets a JSON parser read the text in place.
-  const std::streamoff size = in.tellg();
-  if (size < 0) throw ContentError(displayName, "", "cannot read the file");
   std::string text;
-  text.reserve(static_cast<std::size_t>(size) + 64);
-  text.resize(static_cast<std::size_t>(size));
-  in.seekg(0);
-  if (size > 0 && !in.read(text.data(), size)) throw ContentError(displayName, "", "cannot read the file");
+  std::size_t size = 0;
+  if (readWholeFile(file, text, 64, size) != FileReadResult::Done) {
+    throw ContentError(displayName, "", "cannot read the file");
+  }
+  text.resize(size);
   if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
       static_cast<unsigned char>(text[2]) == 0xBF) {
     text.erase(0, 3);

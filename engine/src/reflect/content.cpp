@@ -11,6 +11,8 @@
 #include "zoq/engine/core/transform.hpp"
 #include "zoq/engine/core/world.hpp"
 
+#include <simdjson.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -267,7 +269,7 @@ public:
         json::readArray(
             context_, value, [](std::size_t) {},
             [&](std::size_t, const JsonElement& object) {
-              if (creating) create(object, nullptr, {}, 1);
+              if (creating) create(object, nullptr, kNoParent, 1);
               else fill(object);
             });
       });
@@ -277,7 +279,7 @@ public:
   /// The object of a template file's "template" member (its place pushed). `created` runs
   /// between the passes.
   GameObject* readTemplate(const JsonElement& object, FunctionRef<void(GameObject&)> created) {
-    GameObject* root = create(object, nullptr, {}, 1);
+    GameObject* root = create(object, nullptr, kNoParent, 1);
     created(*root);
     cursor_ = 0;
     fill(object);
@@ -288,6 +290,7 @@ public:
     if (scene_ == nullptr && !asTemplate_) {
       context_.fail("a data asset can't refer to the scene object '" + std::string(path) + "'");
     }
+    if (!pathsMade_) makePaths();
     auto it = paths_.find(path);
     return it == paths_.end() ? nullptr : it->second;
   }
@@ -297,47 +300,87 @@ public:
   }
 
 private:
+  static constexpr std::size_t kNoParent = static_cast<std::size_t>(-1);
+
   struct Built {
     GameObject* object;
+    std::size_t parent; // index in built_, kNoParent for a root
     std::vector<Component*> components;
   };
 
-  GameObject* create(const JsonElement& value, GameObject* parent, const std::string& parentPath, std::size_t depth) {
+  GameObject* create(const JsonElement& value, GameObject* parent, std::size_t parentIndex, std::size_t depth) {
     json::requireObject(context_, value);
+    // One walk over the members: the name is needed before the object is made, the components and
+    // children after it; they are then read in the file's order, and the first unknown member is
+    // refused where it stands in that order.
+    enum class Pending : std::uint8_t { Components, Children, Unknown };
+    struct Deferred {
+      Pending what;
+      std::string_view key;
+      JsonElement value;
+    };
+    std::array<Deferred, 3> deferred{};
+    std::size_t deferredCount = 0;
     std::string name;
-    if (!json::withMember(context_, value, "name", [&](const JsonElement& v) { name = json::readString(context_, v); })) {
-      context_.fail("a scene object needs a \"name\"");
-    }
-    std::string path = parentPath + "/" + name;
+    bool named = false;
+    json::readObject(context_, value, [&](std::string_view key, const JsonElement& member) {
+      if (key == "name") {
+        name = json::readString(context_, member);
+        named = true;
+      } else if (key == "active" || key == "layer" || key == "tag" || key == "transform") {
+        return;
+      } else if (deferredCount < deferred.size() &&
+                 (deferredCount == 0 || deferred[deferredCount - 1].what != Pending::Unknown)) {
+        const Pending what = key == "components" ? Pending::Components
+                             : key == "children" ? Pending::Children
+                                                 : Pending::Unknown;
+        deferred[deferredCount++] = Deferred{what, key, member};
+      }
+    });
+    if (!named) context_.fail("a scene object needs a \"name\"");
 
     GameObject* object = world_.createDetached(name, parent == nullptr ? scene_ : nullptr, asTemplate_);
     if (parent != nullptr) object->transform().setParent(&parent->transform(), false);
-    paths_.try_emplace(path, object); // the first of same-named siblings answers the path
     const std::size_t index = built_.size();
-    built_.push_back(Built{object, {}});
+    built_.push_back(Built{object, parentIndex, {}});
 
-    json::readObject(context_, value, [&](std::string_view key, const JsonElement& member) {
-      if (key == "name" || key == "active" || key == "layer" || key == "tag" || key == "transform") return;
-      if (key == "components") {
+    for (std::size_t d = 0; d < deferredCount; ++d) {
+      const Deferred& item = deferred[d];
+      ReadContext::Scope scope(context_, item.key);
+      switch (item.what) {
+      case Pending::Components:
         json::readArray(
-            context_, member, [&](std::size_t n) { built_[index].components.reserve(n); },
+            context_, item.value, [&](std::size_t n) { built_[index].components.reserve(n); },
             [&](std::size_t, const JsonElement& component) {
               built_[index].components.push_back(addComponent(*object, component));
             });
-      } else if (key == "children") {
+        break;
+      case Pending::Children:
         json::readArray(
-            context_, member, [](std::size_t) {},
+            context_, item.value, [](std::size_t) {},
             [&](std::size_t, const JsonElement& child) {
               if (depth + 1 > kMaxHierarchyDepth) {
                 context_.fail("object hierarchy deeper than " + std::to_string(kMaxHierarchyDepth) + " levels");
               }
-              create(child, object, path, depth + 1);
+              create(child, object, index, depth + 1);
             });
-      } else {
-        context_.fail("unknown member '" + std::string(key) + "' of a scene object");
+        break;
+      case Pending::Unknown: context_.fail("unknown member '" + std::string(item.key) + "' of a scene object");
       }
-    });
+    }
     return object;
+  }
+
+  /// The scene path of every object made, for references by path: made on the first look-up,
+  /// once every object exists (most files never look one up).
+  void makePaths() {
+    pathsMade_ = true;
+    std::vector<std::string> pathOf(built_.size());
+    for (std::size_t i = 0; i < built_.size(); ++i) {
+      const Built& b = built_[i];
+      pathOf[i] = (b.parent == kNoParent ? std::string() : pathOf[b.parent]) + "/" + b.object->name();
+      paths_.try_emplace(pathOf[i], b.object); // the first of same-named siblings answers the path
+    }
   }
 
   Component* addComponent(GameObject& object, const JsonElement& value) {
@@ -362,7 +405,8 @@ private:
   void fill(const JsonElement& value) {
     const Built& built = built_.at(cursor_++);
     GameObject& object = *built.object;
-    json::readObject(context_, value, [&](std::string_view key, const JsonElement& member) {
+    // The first pass refused members written twice.
+    json::readObjectAgain(context_, value, [&](std::string_view key, const JsonElement& member) {
       if (key == "active") {
         object.setActive(json::readBool(context_, member));
       } else if (key == "layer") {
@@ -446,6 +490,7 @@ private:
   std::vector<Built> built_; // in file order, parents before children
   std::size_t cursor_ = 0;
   std::map<std::string, GameObject*, std::less<>> paths_;
+  bool pathsMade_ = false;
 };
 
 // ---------------------------------------------------------------------------------------------
