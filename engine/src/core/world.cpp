@@ -315,6 +315,7 @@ GameObject* World::instantiate(const GameObject& original, Transform* parent) {
     t.localPosition_ = source.transform().localPosition_;
     t.localRotation_ = source.transform().localRotation_;
     t.localScale_ = source.transform().localScale_;
+    t.touchPose();
     if (into != nullptr) {
       t.parent_ = into;
       into->children_.push_back(&t);

@@ -29,7 +29,8 @@ namespace zoq {
 class PhysicsWorld;
 namespace detail {
 struct WorldShape;
-}
+struct ShapeInputs;
+} // namespace detail
 
 class Collider : public Behaviour {
   ZOQ_OBJECT(Collider, Behaviour)
@@ -165,7 +166,25 @@ private:
   std::vector<Contact> found_;
   std::vector<Event> events_;
   std::vector<Handle<Component>> receivers_;
-  std::vector<detail::WorldShape> shapes_; // world shapes of `colliders_`, by slot, during a pass
+
+  // The broad phase. Each collider's world shape is kept, by slot, with what it was made from
+  // (its transform's world pose stamp and its own fields) and made again only when that changed.
+  // A pass in which no shape changed and no collider came, went or changed kind finds the pairs
+  // of the last pass, so it ends there. Otherwise a sweep along one axis over the colliders in
+  // order of their bounds finds the pairs whose bounds meet on that axis, each once, and only
+  // those with a trigger among them are tested further (docs/ui-physics.md).
+  void refreshShapes(bool& changed);
+  void findPairs();
+  void testPair(std::uint32_t current, std::uint32_t other);
+  std::vector<detail::WorldShape> shapes_; // by slot
+  std::vector<detail::ShapeInputs> inputs_; // by slot
+  std::vector<std::uint64_t> stamps_;      // by slot; 0: not made yet
+  std::vector<std::uint32_t> order_;       // slots in order of their bounds' minimum along axis_
+  std::vector<std::uint32_t> activeTriggers_;
+  std::vector<std::uint32_t> activeSolids_;
+  bool membershipChanged_ = true; // a collider came, went or changed kind since the last pass
+  bool orderStale_ = true;        // slots changed: order_ is made again, not only kept sorted
+  int axis_ = 0;
 };
 
 } // namespace zoq
