@@ -263,16 +263,33 @@ void PhysicsWorld::refreshShapes(bool& changed) {
 void PhysicsWorld::findPairs() {
   const std::size_t count = colliders_.size();
   if (orderStale_ || order_.size() != count) {
-    // Sweep along the axis on which the shapes spread most.
+    // Sweep along the axis on which the shapes spread most, in strips across the next one.
     Vector3 low(std::numeric_limits<float>::max());
     Vector3 high(std::numeric_limits<float>::lowest());
+    Vector3 extent(0.0f);
+    std::size_t shaped = 0;
     for (const detail::WorldShape& s : shapes_) {
       if (s.kind == detail::ShapeKind::None) continue;
       low = glm::min(low, s.center);
       high = glm::max(high, s.center);
+      extent += s.boundsMax - s.boundsMin;
+      ++shaped;
     }
-    const Vector3 spread = high - low;
+    const Vector3 spread = glm::max(high - low, Vector3(0.0f));
     axis_ = spread.x >= spread.y && spread.x >= spread.z ? 0 : (spread.y >= spread.z ? 1 : 2);
+    const int a1 = (axis_ + 1) % 3;
+    const int a2 = (axis_ + 2) % 3;
+    crossAxis_ = spread[a1] >= spread[a2] ? a1 : a2;
+    // Strips about twice as wide as a shape on average, at most 64 of them.
+    const float meanExtent = shaped > 0 ? extent[crossAxis_] / static_cast<float>(shaped) : 1.0f;
+    stripBase_ = shaped > 0 ? low[crossAxis_] : 0.0f;
+    stripWidth_ = std::max({2.0f * meanExtent, spread[crossAxis_] / 64.0f, 1e-6f});
+    if (!std::isfinite(stripWidth_) || !std::isfinite(stripBase_)) {
+      stripBase_ = 0.0f;
+      stripWidth_ = std::numeric_limits<float>::max();
+    }
+    const auto wanted = static_cast<std::size_t>(std::min(64.0f, spread[crossAxis_] / stripWidth_ + 1.0f));
+    strips_.resize(std::max<std::size_t>(1, wanted));
     order_.resize(count);
     for (std::size_t i = 0; i < count; ++i) order_[i] = static_cast<std::uint32_t>(i);
     std::sort(order_.begin(), order_.end(), [this](std::uint32_t a, std::uint32_t b) {
@@ -293,16 +310,30 @@ void PhysicsWorld::findPairs() {
     }
   }
 
-  // Colliders whose bounds are still open along the axis, triggers and others apart: a trigger is
-  // tested against both, any other collider against the triggers only.
-  activeTriggers_.clear();
-  activeSolids_.clear();
-  const auto sweep = [this](std::vector<std::uint32_t>& active, std::uint32_t current, float low) {
+  // Colliders whose bounds are still open along the axis, per strip, triggers and others apart: a
+  // trigger is tested against both, any other collider against the triggers only. A collider
+  // sits in every strip its bounds cross; a pair is reported in one strip only, the one holding
+  // the larger of their two lower bounds across.
+  const std::size_t stripCount = strips_.size();
+  for (Strip& strip : strips_) {
+    strip.triggers.clear();
+    strip.solids.clear();
+  }
+  const auto stripOf = [this, stripCount](float value) -> std::size_t {
+    const float at = (value - stripBase_) / stripWidth_;
+    if (!(at > 0.0f)) return 0; // below the base, or not a number
+    return std::min(stripCount - 1, static_cast<std::size_t>(std::min(at, 1e9f)));
+  };
+  const auto sweep = [&](std::vector<std::uint32_t>& active, std::uint32_t current, std::size_t strip, float low) {
     std::size_t kept = 0;
+    const float across = shapes_[current].boundsMin[crossAxis_];
     for (std::size_t k = 0; k < active.size(); ++k) {
       const std::uint32_t other = active[k];
       if (shapes_[other].boundsMax[axis_] < low) continue; // closed before this one opens
       active[kept++] = other;
+      // The bounds first: they sit side by side in shapes_, the colliders' objects do not.
+      if (!detail::boundsOverlap(shapes_[current], shapes_[other])) continue;
+      if (stripOf(std::max(across, shapes_[other].boundsMin[crossAxis_])) != strip) continue;
       testPair(current, other);
     }
     active.resize(kept);
@@ -312,9 +343,14 @@ void PhysicsWorld::findPairs() {
     if (shape.kind == detail::ShapeKind::None) continue;
     const float low = shape.boundsMin[axis_];
     const bool trigger = colliders_[slot]->isTrigger_;
-    sweep(activeTriggers_, slot, low);
-    if (trigger) sweep(activeSolids_, slot, low);
-    (trigger ? activeTriggers_ : activeSolids_).push_back(slot);
+    const std::size_t first = stripOf(shape.boundsMin[crossAxis_]);
+    const std::size_t last = stripOf(shape.boundsMax[crossAxis_]);
+    for (std::size_t s = first; s <= last; ++s) {
+      Strip& strip = strips_[s];
+      sweep(strip.triggers, slot, s, low);
+      if (trigger) sweep(strip.solids, slot, s, low);
+      (trigger ? strip.triggers : strip.solids).push_back(slot);
+    }
   }
 }
 

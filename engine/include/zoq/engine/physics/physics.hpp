@@ -171,8 +171,9 @@ private:
   // (its transform's world pose stamp and its own fields) and made again only when that changed.
   // A pass in which no shape changed and no collider came, went or changed kind finds the pairs
   // of the last pass, so it ends there. Otherwise a sweep along one axis over the colliders in
-  // order of their bounds finds the pairs whose bounds meet on that axis, each once, and only
-  // those with a trigger among them are tested further (docs/ui-physics.md).
+  // order of their bounds, in strips across a second axis, finds the pairs whose bounds meet on
+  // both, each once, and only those with a trigger among them are tested further
+  // (docs/ui-physics.md).
   void refreshShapes(bool& changed);
   void findPairs();
   void testPair(std::uint32_t current, std::uint32_t other);
@@ -180,8 +181,16 @@ private:
   std::vector<detail::ShapeInputs> inputs_; // by slot
   std::vector<std::uint64_t> stamps_;      // by slot; 0: not made yet
   std::vector<std::uint32_t> order_;       // slots in order of their bounds' minimum along axis_
-  std::vector<std::uint32_t> activeTriggers_;
-  std::vector<std::uint32_t> activeSolids_;
+  // The sweep runs in strips across a second axis, each with its lists of colliders whose bounds
+  // are still open along the first: triggers and others apart.
+  struct Strip {
+    std::vector<std::uint32_t> triggers;
+    std::vector<std::uint32_t> solids;
+  };
+  std::vector<Strip> strips_;
+  int crossAxis_ = 2;
+  float stripBase_ = 0.0f;
+  float stripWidth_ = 1.0f;
   bool membershipChanged_ = true; // a collider came, went or changed kind since the last pass
   bool orderStale_ = true;        // slots changed: order_ is made again, not only kept sorted
   int axis_ = 0;
