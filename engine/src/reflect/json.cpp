@@ -658,10 +658,11 @@ void readObject(ReadContext& context, const JsonElement& value,
   if (value.get_object().get(object) != simdjson::SUCCESS) failKind(context, Kind::Object, value);
 
   // A member written twice would silently lose one of its values: refuse it. Objects are small,
-  // so a pairwise check is cheapest up to a few dozen members; beyond that sort a copy of the keys.
+  // so a pairwise check as the members are read is cheapest up to a few dozen members (each key is
+  // read once, and a large file's keys are far apart in memory); beyond that a sorted copy of the
+  // keys is checked first. Either way the read stops at the second of the two.
   const std::size_t count = object.size();
   constexpr std::size_t kPairwise = 24;
-  std::string_view duplicate;
   if (count <= kPairwise) {
     // Keys are compared whole only when their lengths and first and last characters agree.
     const auto tagOf = [](std::string_view key) -> std::uint32_t {
@@ -674,21 +675,24 @@ void readObject(ReadContext& context, const JsonElement& value,
     std::array<std::uint32_t, kPairwise> tags{};
     std::size_t n = 0;
     for (const simdjson::dom::key_value_pair member : object) {
-      const std::uint32_t tag = tagOf(member.key);
-      for (std::size_t k = 0; k < n && duplicate.empty(); ++k)
-        if (tags[k] == tag && keys[k] == member.key) duplicate = member.key;
-      if (!duplicate.empty()) break;
+      const std::string_view key = member.key;
+      const std::uint32_t tag = tagOf(key);
+      ReadContext::Scope scope(context, key);
+      for (std::size_t k = 0; k < n; ++k)
+        if (tags[k] == tag && keys[k] == key) context.fail("member '" + std::string(key) + "' is written twice");
       tags[n] = tag;
-      keys[n++] = member.key;
+      keys[n++] = key;
+      field(key, member.value);
     }
-  } else {
-    std::vector<std::string_view> keys;
-    keys.reserve(count);
-    for (const simdjson::dom::key_value_pair member : object) keys.push_back(member.key);
-    std::sort(keys.begin(), keys.end());
-    if (auto it = std::adjacent_find(keys.begin(), keys.end()); it != keys.end()) duplicate = *it;
+    return;
   }
-  if (!duplicate.empty()) {
+
+  std::vector<std::string_view> keys;
+  keys.reserve(count);
+  for (const simdjson::dom::key_value_pair member : object) keys.push_back(member.key);
+  std::sort(keys.begin(), keys.end());
+  if (auto it = std::adjacent_find(keys.begin(), keys.end()); it != keys.end()) {
+    const std::string_view duplicate = *it;
     bool seen = false;
     for (const simdjson::dom::key_value_pair member : object) {
       if (member.key != duplicate) continue;
@@ -699,7 +703,6 @@ void readObject(ReadContext& context, const JsonElement& value,
       seen = true;
     }
   }
-
   for (const simdjson::dom::key_value_pair member : object) {
     ReadContext::Scope scope(context, member.key);
     field(member.key, member.value);
