@@ -359,6 +359,7 @@ GameObject* World::instantiate(const GameObject& original, Transform* parent) {
   }
   if (parent != nullptr) {
     root->transform().parent_ = parent;
+    root->transform().touchPose();
     parent->children_.push_back(&root->transform());
   } else {
     scene->addRoot(root);
