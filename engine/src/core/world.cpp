@@ -276,8 +276,16 @@ void World::activateScene(Scene& scene) {
 // --- Creation -----------------------------------------------------------------------------
 
 GameObject* World::createDetached(std::string name, Scene* scene, bool asTemplate) {
+  return createDetached(std::move(name), scene, asTemplate, 0);
+}
+
+GameObject* World::createDetached(std::string name, Scene* scene, bool asTemplate, std::size_t components) {
   auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
   GameObject* raw = object.get();
+  if (components > 0) {
+    raw->components_.reserve(components + 1);
+    raw->componentTypes_.reserve(components + 1);
+  }
   raw->poolIndex_ = objects_.size();
   raw->template_ = asTemplate;
   raw->scene_ = scene;

@@ -304,8 +304,9 @@ private:
 
   struct Built {
     GameObject* object;
-    std::size_t parent; // index in built_, kNoParent for a root
-    std::vector<Component*> components;
+    std::size_t parent;         // index in built_, kNoParent for a root
+    std::size_t firstComponent; // its components are components_[firstComponent, + componentCount)
+    std::size_t componentCount;
   };
 
   GameObject* create(const JsonElement& value, GameObject* parent, std::size_t parentIndex, std::size_t depth) {
@@ -339,20 +340,29 @@ private:
     });
     if (!named) context_.fail("a scene object needs a \"name\"");
 
-    GameObject* object = world_.createDetached(name, parent == nullptr ? scene_ : nullptr, asTemplate_);
+    std::size_t componentCount = 0;
+    for (std::size_t d = 0; d < deferredCount; ++d) {
+      if (deferred[d].what != Pending::Components) continue;
+      simdjson::dom::array list;
+      if (deferred[d].value.get_array().get(list) == simdjson::SUCCESS) componentCount = list.size();
+    }
+    GameObject* object =
+        world_.createDetached(name, parent == nullptr ? scene_ : nullptr, asTemplate_, componentCount);
     if (parent != nullptr) object->transform().setParent(&parent->transform(), false);
     const std::size_t index = built_.size();
-    built_.push_back(Built{object, parentIndex, {}});
+    built_.push_back(Built{object, parentIndex, components_.size(), 0});
 
     for (std::size_t d = 0; d < deferredCount; ++d) {
       const Deferred& item = deferred[d];
       ReadContext::Scope scope(context_, item.key);
       switch (item.what) {
       case Pending::Components:
+        built_[index].firstComponent = components_.size(); // read in one run: no child comes between
         json::readArray(
-            context_, item.value, [&](std::size_t n) { built_[index].components.reserve(n); },
+            context_, item.value, [](std::size_t) {},
             [&](std::size_t, const JsonElement& component) {
-              built_[index].components.push_back(addComponent(*object, component));
+              components_.push_back(addComponent(*object, component));
+              ++built_[index].componentCount;
             });
         break;
       case Pending::Children:
@@ -420,7 +430,8 @@ private:
         json::readArray(
             context_, member, [](std::size_t) {},
             [&](std::size_t i, const JsonElement& item) {
-              Component* component = built.components.at(i);
+              if (i >= built.componentCount) throw Error("scene reader: a component of the second pass was not made");
+              Component* component = components_[built.firstComponent + i];
               readFields(context_, item, component->type(), static_cast<Object*>(component), kIgnored);
             });
       } else if (key == "children") {
@@ -488,6 +499,7 @@ private:
   Scene* scene_;
   bool asTemplate_;
   std::vector<Built> built_; // in file order, parents before children
+  std::vector<Component*> components_; // of every object, in file order
   std::size_t cursor_ = 0;
   std::map<std::string, GameObject*, std::less<>> paths_;
   bool pathsMade_ = false;
