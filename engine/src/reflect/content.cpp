@@ -398,7 +398,7 @@ private:
     Component* component = nullptr;
     const bool typed = json::withMember(context_, value, "type", [&](const JsonElement& typeValue) {
       const std::string_view typeName = json::readStringView(context_, typeValue);
-      const TypeInfo* type = TypeRegistry::find(typeName);
+      const TypeInfo* type = findType(typeName);
       if (type == nullptr) context_.fail("unknown component type '" + std::string(typeName) + "'");
       if (!type->isComponent()) context_.fail("'" + type->name() + "' is not a component type");
       if (type == &Transform::staticType()) {
@@ -410,6 +410,16 @@ private:
     });
     if (!typed) context_.fail("a component needs a \"type\"");
     return component;
+  }
+
+  /// `TypeRegistry::find`, remembering the last few names asked for: a scene names a handful of
+  /// component types many times.
+  const TypeInfo* findType(std::string_view name) {
+    for (const RecentType& recent : recentTypes_)
+      if (recent.type != nullptr && recent.name == name) return recent.type;
+    const TypeInfo* type = TypeRegistry::find(name);
+    if (type != nullptr) recentTypes_[nextRecent_++ % recentTypes_.size()] = RecentType{std::string(name), type};
+    return type;
   }
 
   void fill(const JsonElement& value) {
@@ -500,6 +510,12 @@ private:
   bool asTemplate_;
   std::vector<Built> built_; // in file order, parents before children
   std::vector<Component*> components_; // of every object, in file order
+  struct RecentType {
+    std::string name;
+    const TypeInfo* type = nullptr;
+  };
+  std::array<RecentType, 8> recentTypes_{};
+  std::size_t nextRecent_ = 0;
   std::size_t cursor_ = 0;
   std::map<std::string, GameObject*, std::less<>> paths_;
   bool pathsMade_ = false;
