@@ -260,6 +260,34 @@ TEST_F(ResourceProject, PathsLeavingTheResourcesFolderAreRefused) {
   EXPECT_THAT(viaAlias->text, HasSubstr("\"day\""));
 }
 
+// A folder is resolved once for all its files: a file that is a link is still followed each time,
+// even to a file that does not exist, and wherever the folder was reached from.
+TEST_F(ResourceProject, LinkedFilesInAFolderAlreadyResolvedAreStillFollowed) {
+  const fs::path day = dir() / "Resources" / "Scenarios" / "Day";
+  ASSERT_NE(load<TextAsset>("Scenarios/Day/mapconfig"), nullptr); // the folder is known from now on
+  fs::create_symlink(outside() / "missing.txt", day / "gone.txt");
+  fs::create_symlink(outside() / "secret.txt", day / "leak.txt");
+  fs::create_symlink(day / "missing.txt", day / "dangling.txt");
+  fs::create_symlink(day / "mapconfig.txt", day / "alias.txt");
+
+  for (const char* path : {"Scenarios/Day/gone", "Scenarios/Day/leak", "Scenarios/Day/./gone"}) {
+    try {
+      (void)load<TextAsset>(path);
+      ADD_FAILURE() << path << ": not refused";
+    } catch (const Error& e) {
+      EXPECT_THAT(e.what(), HasSubstr("leads outside the Resources folder (through a link)")) << path;
+    }
+  }
+  EXPECT_EQ(load<TextAsset>("Scenarios/Day/dangling"), nullptr) << "a link inside to a missing file names no file";
+  TextAsset* alias = load<TextAsset>("Scenarios/Day/alias");
+  ASSERT_NE(alias, nullptr);
+  EXPECT_THAT(alias->text, HasSubstr("\"day\""));
+  // A file made after the folder was resolved is found; one removed is gone.
+  std::ofstream(day / "late.txt") << "late";
+  EXPECT_NE(load<TextAsset>("Scenarios/Day/late"), nullptr);
+  EXPECT_EQ(load<TextAsset>("Scenarios/Day/never"), nullptr);
+}
+
 TEST_F(ResourceProject, AResourcesFolderThatIsALinkOutOfTheProjectIsRefused) {
   fs::remove_all(dir() / "Resources");
   fs::create_directories(outside() / "Scenarios");

@@ -81,17 +81,14 @@ void checkPathText(std::string_view path) {
 }
 
 std::string readFileText(const fs::path& file, const std::string& displayName) {
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) throw ContentError(displayName, "", "cannot read the file");
   // One sized read: scenario files are megabytes, and a character-by-character copy costs more than
   // parsing them. The spare capacity lets a JSON parser read the text in place.
-  const std::streamoff size = in.tellg();
-  if (size < 0) throw ContentError(displayName, "", "cannot read the file");
   std::string text;
-  text.reserve(static_cast<std::size_t>(size) + 64);
-  text.resize(static_cast<std::size_t>(size));
-  in.seekg(0);
-  if (size > 0 && !in.read(text.data(), size)) throw ContentError(displayName, "", "cannot read the file");
+  std::size_t size = 0;
+  if (readWholeFile(file, text, 64, size) != FileReadResult::Done) {
+    throw ContentError(displayName, "", "cannot read the file");
+  }
+  text.resize(size);
   if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
       static_cast<unsigned char>(text[2]) == 0xBF) {
     text.erase(0, 3);
@@ -226,16 +223,16 @@ Object* Resources::load(World& world, std::string_view path, const TypeInfo& typ
     if (!kindServes(ending.kind, type)) continue;
     const std::string relative = normal + std::string(ending.text);
     fs::path full;
+    bool regular = false;
     try {
-      full = project->resolveResource(relative, "", "");
+      full = project->resolveResourceFile(relative, "", "", regular);
     } catch (const ContentError& e) {
       const std::string& message = e.message();
       const bool linkOut = message.find("(through a link)") != std::string::npos &&
                            message.find("the Resources folder leads") == std::string::npos;
       refuse(path, linkOut ? "it leads outside the Resources folder (through a link)" : message);
     }
-    std::error_code ec;
-    if (!fs::is_regular_file(full, ec)) continue;
+    if (!regular) continue;
 
     const std::string key = "Resources/" + relative;
     if (Object* existing = world.assets().find(key)) {

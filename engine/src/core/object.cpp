@@ -20,8 +20,10 @@ struct HandleTable {
   std::size_t live = 0;
 };
 
+// Never destroyed: objects held by static objects of a program (a world kept until exit) are
+// destroyed after every function-local static, whatever the order of construction was.
 HandleTable& table() {
-  static HandleTable t;
+  static HandleTable& t = *new HandleTable;
   return t;
 }
 

@@ -31,6 +31,7 @@ bool Transform::setParent(Transform* parent, bool worldPositionStays) {
   } else if (Scene* scene = self.scene()) {
     scene->removeRoot(&self);
   }
+  touchPose();
   parent_ = parent;
   Scene* newScene = parent != nullptr ? parent->gameObject().scene() : self.scene();
   if (parent != nullptr) {
@@ -134,6 +135,7 @@ Vector3 Transform::position() const {
 
 void Transform::setPosition(const Vector3& position) {
   localPosition_ = parent_ != nullptr ? parent_->inverseTransformPoint(position) : position;
+  touchPose();
 }
 
 Quaternion Transform::rotation() const {
@@ -142,6 +144,7 @@ Quaternion Transform::rotation() const {
 
 void Transform::setRotation(const Quaternion& rotation) {
   localRotation_ = parent_ != nullptr ? glm::inverse(parent_->rotation()) * rotation : rotation;
+  touchPose();
 }
 
 Vector3 Transform::lossyScale() const {

@@ -277,8 +277,16 @@ void World::activateScene(Scene& scene) {
 // --- Creation -----------------------------------------------------------------------------
 
 GameObject* World::createDetached(std::string name, Scene* scene, bool asTemplate) {
+  return createDetached(std::move(name), scene, asTemplate, 0);
+}
+
+GameObject* World::createDetached(std::string name, Scene* scene, bool asTemplate, std::size_t components) {
   auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
   GameObject* raw = object.get();
+  if (components > 0) {
+    raw->components_.reserve(components + 1);
+    raw->componentTypes_.reserve(components + 1);
+  }
   raw->poolIndex_ = objects_.size();
   raw->template_ = asTemplate;
   raw->scene_ = scene;
@@ -316,6 +324,7 @@ GameObject* World::instantiate(const GameObject& original, Transform* parent) {
     t.localPosition_ = source.transform().localPosition_;
     t.localRotation_ = source.transform().localRotation_;
     t.localScale_ = source.transform().localScale_;
+    t.touchPose();
     if (into != nullptr) {
       t.parent_ = into;
       into->children_.push_back(&t);
@@ -359,6 +368,7 @@ GameObject* World::instantiate(const GameObject& original, Transform* parent) {
   }
   if (parent != nullptr) {
     root->transform().parent_ = parent;
+    root->transform().touchPose();
     parent->children_.push_back(&root->transform());
   } else {
     scene->addRoot(root);

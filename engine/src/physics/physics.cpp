@@ -92,6 +92,11 @@ void PhysicsWorld::add(Collider& collider) {
   collider.physics_ = this;
   collider.slot_ = static_cast<std::int32_t>(colliders_.size());
   colliders_.push_back(&collider);
+  shapes_.emplace_back();
+  inputs_.emplace_back();
+  stamps_.push_back(0);
+  membershipChanged_ = true;
+  orderStale_ = true;
   if (collider.isTrigger_) addTrigger(collider);
 }
 
@@ -104,7 +109,15 @@ void PhysicsWorld::remove(Collider& collider) {
   if (slot < colliders_.size()) {
     colliders_[slot] = last;
     last->slot_ = static_cast<std::int32_t>(slot);
+    shapes_[slot] = shapes_.back();
+    inputs_[slot] = inputs_.back();
+    stamps_[slot] = stamps_.back();
   }
+  shapes_.pop_back();
+  inputs_.pop_back();
+  stamps_.pop_back();
+  membershipChanged_ = true;
+  orderStale_ = true;
   collider.physics_ = nullptr;
   collider.slot_ = -1;
   // Its contacts end at the next pass, without exit calls (see the header comment).
@@ -112,6 +125,7 @@ void PhysicsWorld::remove(Collider& collider) {
 
 void PhysicsWorld::triggerChanged(Collider& collider) {
   if (collider.physics_ != this) return;
+  membershipChanged_ = true;
   if (collider.isTrigger_) {
     addTrigger(collider);
   } else {
@@ -186,29 +200,15 @@ bool PhysicsWorld::raycast(const Vector3& origin, const Vector3& direction, floa
 void PhysicsWorld::runFrame(World&) {
   if (triggers_.empty() && contacts_.empty()) return;
 
-  // World shapes once per pass, by collider slot.
+  bool changed = membershipChanged_;
+  membershipChanged_ = false;
+  if (!triggers_.empty()) refreshShapes(changed);
+  // Same colliders, same shapes: the same pairs touch as at the last pass, and nothing is called.
+  if (!changed) return;
+
   found_.clear();
   if (!triggers_.empty()) {
-    shapes_.resize(colliders_.size());
-    for (std::size_t i = 0; i < colliders_.size(); ++i) shapes_[i] = detail::worldShape(*colliders_[i]);
-    for (Collider* trigger : triggers_) {
-      const detail::WorldShape& shape = shapes_[static_cast<std::size_t>(trigger->slot_)];
-      if (shape.kind == detail::ShapeKind::None) continue;
-      const GameObject* object = &trigger->gameObject();
-      for (std::size_t i = 0; i < colliders_.size(); ++i) {
-        Collider* other = colliders_[i];
-        if (other == trigger || &other->gameObject() == object) continue;
-        // Two triggers meet once: from the one with the lower id.
-        if (other->isTrigger_ && other->instanceId() < trigger->instanceId()) continue;
-        if (!detail::overlap(shape, shapes_[i])) continue;
-        Contact contact;
-        contact.first = std::min(trigger->instanceId(), other->instanceId());
-        contact.second = std::max(trigger->instanceId(), other->instanceId());
-        contact.a = trigger->instanceId() < other->instanceId() ? trigger : other;
-        contact.b = trigger->instanceId() < other->instanceId() ? other : trigger;
-        found_.push_back(contact);
-      }
-    }
+    findPairs();
     std::sort(found_.begin(), found_.end(), [](const Contact& x, const Contact& y) {
       return std::pair{x.first, x.second} < std::pair{y.first, y.second};
     });
@@ -245,6 +245,127 @@ void PhysicsWorld::runFrame(World&) {
     if (!e.enter) dispatch(e);
   for (const Event& e : events_)
     if (e.enter) dispatch(e);
+}
+
+void PhysicsWorld::refreshShapes(bool& changed) {
+  for (std::size_t i = 0; i < colliders_.size(); ++i) {
+    const Collider& collider = *colliders_[i];
+    const std::uint64_t stamp = collider.transform().worldPoseStamp();
+    const detail::ShapeInputs inputs = detail::shapeInputs(collider);
+    if (stamp == stamps_[i] && inputs == inputs_[i]) continue;
+    shapes_[i] = detail::worldShape(collider);
+    stamps_[i] = stamp;
+    inputs_[i] = inputs;
+    changed = true;
+  }
+}
+
+void PhysicsWorld::findPairs() {
+  const std::size_t count = colliders_.size();
+  if (orderStale_ || order_.size() != count) {
+    // Sweep along the axis on which the shapes spread most, in strips across the next one.
+    Vector3 low(std::numeric_limits<float>::max());
+    Vector3 high(std::numeric_limits<float>::lowest());
+    Vector3 extent(0.0f);
+    std::size_t shaped = 0;
+    for (const detail::WorldShape& s : shapes_) {
+      if (s.kind == detail::ShapeKind::None) continue;
+      low = glm::min(low, s.center);
+      high = glm::max(high, s.center);
+      extent += s.boundsMax - s.boundsMin;
+      ++shaped;
+    }
+    const Vector3 spread = glm::max(high - low, Vector3(0.0f));
+    axis_ = spread.x >= spread.y && spread.x >= spread.z ? 0 : (spread.y >= spread.z ? 1 : 2);
+    const int a1 = (axis_ + 1) % 3;
+    const int a2 = (axis_ + 2) % 3;
+    crossAxis_ = spread[a1] >= spread[a2] ? a1 : a2;
+    // Strips about twice as wide as a shape on average, at most 64 of them.
+    const float meanExtent = shaped > 0 ? extent[crossAxis_] / static_cast<float>(shaped) : 1.0f;
+    stripBase_ = shaped > 0 ? low[crossAxis_] : 0.0f;
+    stripWidth_ = std::max({2.0f * meanExtent, spread[crossAxis_] / 64.0f, 1e-6f});
+    if (!std::isfinite(stripWidth_) || !std::isfinite(stripBase_)) {
+      stripBase_ = 0.0f;
+      stripWidth_ = std::numeric_limits<float>::max();
+    }
+    const auto wanted = static_cast<std::size_t>(std::min(64.0f, spread[crossAxis_] / stripWidth_ + 1.0f));
+    strips_.resize(std::max<std::size_t>(1, wanted));
+    order_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) order_[i] = static_cast<std::uint32_t>(i);
+    std::sort(order_.begin(), order_.end(), [this](std::uint32_t a, std::uint32_t b) {
+      return shapes_[a].boundsMin[axis_] < shapes_[b].boundsMin[axis_];
+    });
+    orderStale_ = false;
+  } else {
+    // The same colliders as last time, a few of them moved: insertion sort keeps this linear.
+    for (std::size_t i = 1; i < count; ++i) {
+      const std::uint32_t slot = order_[i];
+      const float key = shapes_[slot].boundsMin[axis_];
+      std::size_t j = i;
+      while (j > 0 && shapes_[order_[j - 1]].boundsMin[axis_] > key) {
+        order_[j] = order_[j - 1];
+        --j;
+      }
+      order_[j] = slot;
+    }
+  }
+
+  // Colliders whose bounds are still open along the axis, per strip, triggers and others apart: a
+  // trigger is tested against both, any other collider against the triggers only. A collider
+  // sits in every strip its bounds cross; a pair is reported in one strip only, the one holding
+  // the larger of their two lower bounds across.
+  const std::size_t stripCount = strips_.size();
+  for (Strip& strip : strips_) {
+    strip.triggers.clear();
+    strip.solids.clear();
+  }
+  const auto stripOf = [this, stripCount](float value) -> std::size_t {
+    const float at = (value - stripBase_) / stripWidth_;
+    if (!(at > 0.0f)) return 0; // below the base, or not a number
+    return std::min(stripCount - 1, static_cast<std::size_t>(std::min(at, 1e9f)));
+  };
+  const auto sweep = [&](std::vector<std::uint32_t>& active, std::uint32_t current, std::size_t strip, float low) {
+    std::size_t kept = 0;
+    const float across = shapes_[current].boundsMin[crossAxis_];
+    for (std::size_t k = 0; k < active.size(); ++k) {
+      const std::uint32_t other = active[k];
+      if (shapes_[other].boundsMax[axis_] < low) continue; // closed before this one opens
+      active[kept++] = other;
+      // The bounds first: they sit side by side in shapes_, the colliders' objects do not.
+      if (!detail::boundsOverlap(shapes_[current], shapes_[other])) continue;
+      if (stripOf(std::max(across, shapes_[other].boundsMin[crossAxis_])) != strip) continue;
+      testPair(current, other);
+    }
+    active.resize(kept);
+  };
+  for (const std::uint32_t slot : order_) {
+    const detail::WorldShape& shape = shapes_[slot];
+    if (shape.kind == detail::ShapeKind::None) continue;
+    const float low = shape.boundsMin[axis_];
+    const bool trigger = colliders_[slot]->isTrigger_;
+    const std::size_t first = stripOf(shape.boundsMin[crossAxis_]);
+    const std::size_t last = stripOf(shape.boundsMax[crossAxis_]);
+    for (std::size_t s = first; s <= last; ++s) {
+      Strip& strip = strips_[s];
+      sweep(strip.triggers, slot, s, low);
+      if (trigger) sweep(strip.solids, slot, s, low);
+      (trigger ? strip.triggers : strip.solids).push_back(slot);
+    }
+  }
+}
+
+void PhysicsWorld::testPair(std::uint32_t current, std::uint32_t other) {
+  Collider* a = colliders_[current];
+  Collider* b = colliders_[other];
+  if (&a->gameObject() == &b->gameObject()) return;
+  if (!detail::overlap(shapes_[current], shapes_[other])) return;
+  const bool aFirst = a->instanceId() < b->instanceId();
+  Contact contact;
+  contact.first = aFirst ? a->instanceId() : b->instanceId();
+  contact.second = aFirst ? b->instanceId() : a->instanceId();
+  contact.a = aFirst ? a : b;
+  contact.b = aFirst ? b : a;
+  found_.push_back(contact);
 }
 
 void PhysicsWorld::dispatch(const Event& event) {

@@ -266,6 +266,22 @@ const T* as(const Collider& collider) {
 
 } // namespace
 
+ShapeInputs shapeInputs(const Collider& collider) {
+  ShapeInputs in;
+  in.kind = &collider.type();
+  in.center = collider.center;
+  if (const auto* sphere = as<SphereCollider>(collider)) {
+    in.radius = sphere->radius;
+  } else if (const auto* box = as<BoxCollider>(collider)) {
+    in.size = box->size;
+  } else if (const auto* capsule = as<CapsuleCollider>(collider)) {
+    in.radius = capsule->radius;
+    in.height = capsule->height;
+    in.direction = capsule->direction;
+  }
+  return in;
+}
+
 WorldShape worldShape(const Collider& collider) {
   WorldShape s;
   const Transform& transform = collider.transform();

@@ -29,6 +29,19 @@ struct WorldShape {
 /// The collider's shape at its transform's current world pose.
 WorldShape worldShape(const Collider& collider);
 
+/// What a collider's world shape is made from besides its transform's world pose: its kind and
+/// its own fields. Equal inputs and an equal world pose stamp give the same shape.
+struct ShapeInputs {
+  const void* kind = nullptr; // the collider's type
+  Vector3 center{0.0f};
+  Vector3 size{0.0f};
+  float radius = 0.0f;
+  float height = 0.0f;
+  int direction = 0;
+  friend bool operator==(const ShapeInputs&, const ShapeInputs&) = default;
+};
+ShapeInputs shapeInputs(const Collider& collider);
+
 bool boundsOverlap(const WorldShape& a, const WorldShape& b);
 /// Touching counts as overlapping.
 bool overlap(const WorldShape& a, const WorldShape& b);

@@ -11,13 +11,17 @@
 #include "zoq/engine/core/transform.hpp"
 #include "zoq/engine/core/world.hpp"
 
+#include <simdjson.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <system_error>
+#include <unordered_map>
 
 namespace zoq {
 
@@ -53,35 +57,81 @@ bool isWithin(const fs::path& path, const fs::path& base) {
 struct Confined {
   fs::path full;   // absolute, lexically normal
   std::string key; // relative to the base, generic form ("scenes/Main.json")
+  // The file itself, links not followed: known when its folder was (not_found for a missing file),
+  // `none` when it was not looked at.
+  fs::file_status status{fs::file_type::none};
 };
 
-/// Resolves `relative` below `base` (whose real location is `realBase`) or throws a ContentError
-/// naming `file` and `place`: absolute paths, ".." and links that lead out are refused.
-/// What fs::weakly_canonical(base / normal) gives, knowing that `base` resolves to `realBase`: only
-/// the parts below the base are looked at, one lstat each, and a link among them is resolved in
-/// full. (A project reads hundreds of paths; resolving the folders above the project again for
-/// each was most of the cost of opening a small one.)
-fs::path resolveBelow(const fs::path& realBase, const fs::path& normal, std::error_code& ec) {
-  fs::path real = realBase;
-  for (auto part = normal.begin(); part != normal.end(); ++part) {
-    if (part->empty() || *part == ".") continue;
-    fs::path next = real / *part;
-    const fs::file_status status = fs::symlink_status(next, ec);
-    if (status.type() == fs::file_type::not_found) {
-      // Missing from here on: the rest stays as written, as weakly_canonical leaves it.
-      ec.clear();
-      for (++part; part != normal.end(); ++part) next /= *part;
-      return next.lexically_normal();
-    }
+/// Where `path` really is, links followed. A link to a file that does not exist is followed too
+/// (the standard resolution stops at it), so that such a link leading out is seen as leading out.
+fs::path realLocation(fs::path path, std::error_code& ec) {
+  for (int hops = 0; hops < 40; ++hops) {
+    fs::path real = fs::weakly_canonical(path, ec);
     if (ec) return {};
-    real = fs::is_symlink(status) ? fs::weakly_canonical(next, ec) : std::move(next);
+    std::error_code ignored;
+    if (!fs::is_symlink(fs::symlink_status(real, ignored))) return real;
+    const fs::path target = fs::read_symlink(real, ec);
     if (ec) return {};
+    path = target.is_absolute() ? target : real.parent_path() / target;
   }
-  return real;
+  ec = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+  return {};
 }
 
+/// Whether the confined path names a regular file (a link is followed).
+bool isRegularFile(const Confined& path) {
+  if (path.status.type() != fs::file_type::none) return fs::is_regular_file(path.status);
+  std::error_code ec;
+  return fs::is_regular_file(path.full, ec);
+}
+
+/// True when `text` is a relative path already in its normal form: parts joined by single '/',
+/// none empty, "." or "..", no NUL (so it is its own key).
+bool isNormalRelative(std::string_view text) {
+  if (text.empty()) return false;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = std::min(text.find('/', start), text.size());
+    const std::string_view part = text.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    if (part.find('\0') != std::string_view::npos) return false;
+    if (end == text.size()) return true;
+    start = end + 1;
+  }
+}
+
+} // namespace
+
+/// Real locations of the folders of a project, each found once: confining a file in a known folder
+/// then costs one look at the file itself instead of a walk along every part of its path. Only
+/// folders that exist are kept; the folders of a project are taken not to change into links (or
+/// back) while it is open (docs/resources.md).
+class FolderLocations {
+public:
+  /// The real location of `folder` (absolute, lexically normal), or null when it does not exist
+  /// or can't be resolved (the caller then resolves the whole path, as for any other).
+  const fs::path* realOf(const fs::path& folder) {
+    const std::lock_guard lock(mutex_);
+    if (auto it = known_.find(folder.native()); it != known_.end()) return &it->second;
+    std::error_code ec;
+    fs::path real = fs::canonical(folder, ec);
+    if (ec || !fs::is_directory(real, ec)) return nullptr;
+    // Node-based map: the address stays valid as other folders are added.
+    return &known_.emplace(folder.native(), std::move(real)).first->second;
+  }
+
+private:
+  std::mutex mutex_;
+  std::unordered_map<std::string, fs::path> known_;
+};
+
+namespace {
+
+/// Resolves `relative` below `base` (whose real location is `realBase`) or throws a ContentError
+/// naming `file` and `place`: absolute paths, ".." and links that lead out are refused. With
+/// `folders`, the file's folder is resolved once for every file in it.
 Confined confine(const fs::path& base, const fs::path& realBase, std::string_view relative, const std::string& file,
-                 const std::string& place, const char* folderName) {
+                 const std::string& place, const char* folderName, FolderLocations* folders = nullptr) {
   const std::string text(relative);
   if (text.empty()) throw ContentError(file, place, "empty path");
   if (text.find('\0') != std::string::npos) throw ContentError(file, place, "path contains a NUL character");
@@ -101,17 +151,34 @@ Confined confine(const fs::path& base, const fs::path& realBase, std::string_vie
   const fs::path full = (base / normal).lexically_normal();
   // Links are followed: wherever the file really is must still be inside the folder.
   std::error_code ec;
-  const fs::path real = resolveBelow(realBase, normal, ec);
-  if (ec) throw ContentError(file, place, "cannot resolve path '" + text + "': " + ec.message());
+  fs::path real;
+  fs::file_status status{fs::file_type::none};
+  const fs::path* realFolder = nullptr;
+  if (folders != nullptr && full.has_filename()) realFolder = folders->realOf(full.parent_path());
+  if (realFolder != nullptr) {
+    status = fs::symlink_status(full, ec);
+    if (fs::is_symlink(status) || (ec && status.type() != fs::file_type::not_found)) {
+      // A link (even one to a missing file) is followed all the way, as below.
+      realFolder = nullptr;
+      status = fs::file_status{fs::file_type::none};
+    } else {
+      real = *realFolder / full.filename();
+    }
+  }
+  if (realFolder == nullptr) {
+    real = realLocation(full, ec);
+    if (ec) throw ContentError(file, place, "cannot resolve path '" + text + "': " + ec.message());
+  }
   if (!isWithin(real, realBase)) {
     throw ContentError(file, place,
                        "path '" + text + "' leads outside the " + std::string(folderName) + " (through a link)");
   }
-  return Confined{full, std::move(key)};
+  return Confined{full, std::move(key), status};
 }
 
 std::map<std::string, AssetReader, std::less<>>& assetReaders() {
-  static std::map<std::string, AssetReader, std::less<>> readers;
+  // Never destroyed, as every process-wide table a world reaches (objects may outlive statics).
+  static auto& readers = *new std::map<std::string, AssetReader, std::less<>>;
   return readers;
 }
 
@@ -202,7 +269,7 @@ public:
         json::readArray(
             context_, value, [](std::size_t) {},
             [&](std::size_t, const JsonElement& object) {
-              if (creating) create(object, nullptr, {}, 1);
+              if (creating) create(object, nullptr, kNoParent, 1);
               else fill(object);
             });
       });
@@ -212,7 +279,7 @@ public:
   /// The object of a template file's "template" member (its place pushed). `created` runs
   /// between the passes.
   GameObject* readTemplate(const JsonElement& object, FunctionRef<void(GameObject&)> created) {
-    GameObject* root = create(object, nullptr, {}, 1);
+    GameObject* root = create(object, nullptr, kNoParent, 1);
     created(*root);
     cursor_ = 0;
     fill(object);
@@ -223,6 +290,7 @@ public:
     if (scene_ == nullptr && !asTemplate_) {
       context_.fail("a data asset can't refer to the scene object '" + std::string(path) + "'");
     }
+    if (!pathsMade_) makePaths();
     auto it = paths_.find(path);
     return it == paths_.end() ? nullptr : it->second;
   }
@@ -232,47 +300,97 @@ public:
   }
 
 private:
+  static constexpr std::size_t kNoParent = static_cast<std::size_t>(-1);
+
   struct Built {
     GameObject* object;
-    std::vector<Component*> components;
+    std::size_t parent;         // index in built_, kNoParent for a root
+    std::size_t firstComponent; // its components are components_[firstComponent, + componentCount)
+    std::size_t componentCount;
   };
 
-  GameObject* create(const JsonElement& value, GameObject* parent, const std::string& parentPath, std::size_t depth) {
+  GameObject* create(const JsonElement& value, GameObject* parent, std::size_t parentIndex, std::size_t depth) {
     json::requireObject(context_, value);
+    // One walk over the members: the name is needed before the object is made, the components and
+    // children after it; they are then read in the file's order, and the first unknown member is
+    // refused where it stands in that order.
+    enum class Pending : std::uint8_t { Components, Children, Unknown };
+    struct Deferred {
+      Pending what;
+      std::string_view key;
+      JsonElement value;
+    };
+    std::array<Deferred, 3> deferred{};
+    std::size_t deferredCount = 0;
     std::string name;
-    if (!json::withMember(context_, value, "name", [&](const JsonElement& v) { name = json::readString(context_, v); })) {
-      context_.fail("a scene object needs a \"name\"");
-    }
-    std::string path = parentPath + "/" + name;
-
-    GameObject* object = world_.createDetached(name, parent == nullptr ? scene_ : nullptr, asTemplate_);
-    if (parent != nullptr) object->transform().setParent(&parent->transform(), false);
-    paths_.try_emplace(path, object); // the first of same-named siblings answers the path
-    const std::size_t index = built_.size();
-    built_.push_back(Built{object, {}});
-
+    bool named = false;
     json::readObject(context_, value, [&](std::string_view key, const JsonElement& member) {
-      if (key == "name" || key == "active" || key == "layer" || key == "tag" || key == "transform") return;
-      if (key == "components") {
+      if (key == "name") {
+        name = json::readString(context_, member);
+        named = true;
+      } else if (key == "active" || key == "layer" || key == "tag" || key == "transform") {
+        return;
+      } else if (deferredCount < deferred.size() &&
+                 (deferredCount == 0 || deferred[deferredCount - 1].what != Pending::Unknown)) {
+        const Pending what = key == "components" ? Pending::Components
+                             : key == "children" ? Pending::Children
+                                                 : Pending::Unknown;
+        deferred[deferredCount++] = Deferred{what, key, member};
+      }
+    });
+    if (!named) context_.fail("a scene object needs a \"name\"");
+
+    std::size_t componentCount = 0;
+    for (std::size_t d = 0; d < deferredCount; ++d) {
+      if (deferred[d].what != Pending::Components) continue;
+      simdjson::dom::array list;
+      if (deferred[d].value.get_array().get(list) == simdjson::SUCCESS) componentCount = list.size();
+    }
+    GameObject* object =
+        world_.createDetached(name, parent == nullptr ? scene_ : nullptr, asTemplate_, componentCount);
+    if (parent != nullptr) object->transform().setParent(&parent->transform(), false);
+    const std::size_t index = built_.size();
+    built_.push_back(Built{object, parentIndex, components_.size(), 0});
+
+    for (std::size_t d = 0; d < deferredCount; ++d) {
+      const Deferred& item = deferred[d];
+      ReadContext::Scope scope(context_, item.key);
+      switch (item.what) {
+      case Pending::Components:
+        built_[index].firstComponent = components_.size(); // read in one run: no child comes between
         json::readArray(
-            context_, member, [&](std::size_t n) { built_[index].components.reserve(n); },
+            context_, item.value, [](std::size_t) {},
             [&](std::size_t, const JsonElement& component) {
-              built_[index].components.push_back(addComponent(*object, component));
+              components_.push_back(addComponent(*object, component));
+              ++built_[index].componentCount;
             });
-      } else if (key == "children") {
+        break;
+      case Pending::Children:
         json::readArray(
-            context_, member, [](std::size_t) {},
+            context_, item.value, [](std::size_t) {},
             [&](std::size_t, const JsonElement& child) {
               if (depth + 1 > kMaxHierarchyDepth) {
                 context_.fail("object hierarchy deeper than " + std::to_string(kMaxHierarchyDepth) + " levels");
               }
-              create(child, object, path, depth + 1);
+              create(child, object, index, depth + 1);
             });
-      } else {
-        context_.fail("unknown member '" + std::string(key) + "' of a scene object");
+        break;
+      case Pending::Unknown: context_.fail("unknown member '" + std::string(item.key) + "' of a scene object");
       }
-    });
+    }
     return object;
+  }
+
+  /// The scene path of every object made, for references by path: made on the first look-up,
+  /// once every object exists (most files never look one up).
+  void makePaths() {
+    pathsMade_ = true;
+    std::vector<std::string> pathOf(built_.size());
+    for (std::size_t i = 0; i < built_.size(); ++i) {
+      const Built& b = built_[i];
+      pathOf[i] = (b.parent == kNoParent ? std::string() : pathOf[b.parent]) + "/" + b.object->name();
+      paths_.try_emplace(pathOf[i], b.object); // the first of same-named siblings answers the path
+    }
   }
 
   Component* addComponent(GameObject& object, const JsonElement& value) {
@@ -280,7 +398,7 @@ private:
     Component* component = nullptr;
     const bool typed = json::withMember(context_, value, "type", [&](const JsonElement& typeValue) {
       const std::string_view typeName = json::readStringView(context_, typeValue);
-      const TypeInfo* type = TypeRegistry::find(typeName);
+      const TypeInfo* type = findType(typeName);
       if (type == nullptr) context_.fail("unknown component type '" + std::string(typeName) + "'");
       if (!type->isComponent()) context_.fail("'" + type->name() + "' is not a component type");
       if (type == &Transform::staticType()) {
@@ -294,10 +412,21 @@ private:
     return component;
   }
 
+  /// `TypeRegistry::find`, remembering the last few names asked for: a scene names a handful of
+  /// component types many times.
+  const TypeInfo* findType(std::string_view name) {
+    for (const RecentType& recent : recentTypes_)
+      if (recent.type != nullptr && recent.name == name) return recent.type;
+    const TypeInfo* type = TypeRegistry::find(name);
+    if (type != nullptr) recentTypes_[nextRecent_++ % recentTypes_.size()] = RecentType{std::string(name), type};
+    return type;
+  }
+
   void fill(const JsonElement& value) {
     const Built& built = built_.at(cursor_++);
     GameObject& object = *built.object;
-    json::readObject(context_, value, [&](std::string_view key, const JsonElement& member) {
+    // The first pass refused members written twice.
+    json::readObjectAgain(context_, value, [&](std::string_view key, const JsonElement& member) {
       if (key == "active") {
         object.setActive(json::readBool(context_, member));
       } else if (key == "layer") {
@@ -311,7 +440,8 @@ private:
         json::readArray(
             context_, member, [](std::size_t) {},
             [&](std::size_t i, const JsonElement& item) {
-              Component* component = built.components.at(i);
+              if (i >= built.componentCount) throw Error("scene reader: a component of the second pass was not made");
+              Component* component = components_[built.firstComponent + i];
               readFields(context_, item, component->type(), static_cast<Object*>(component), kIgnored);
             });
       } else if (key == "children") {
@@ -379,8 +509,16 @@ private:
   Scene* scene_;
   bool asTemplate_;
   std::vector<Built> built_; // in file order, parents before children
+  std::vector<Component*> components_; // of every object, in file order
+  struct RecentType {
+    std::string name;
+    const TypeInfo* type = nullptr;
+  };
+  std::array<RecentType, 8> recentTypes_{};
+  std::size_t nextRecent_ = 0;
   std::size_t cursor_ = 0;
   std::map<std::string, GameObject*, std::less<>> paths_;
+  bool pathsMade_ = false;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -502,6 +640,7 @@ struct Project::Impl {
   // Assets being read, by project-relative path: a reference back to one of them (a template that
   // names itself, two assets that name each other) gets the object being read.
   std::map<std::string, Object*, std::less<>> loading;
+  FolderLocations folders;
 };
 
 Project::Project(fs::path folder) : impl_(std::make_unique<Impl>()), folder_(std::move(folder)) {}
@@ -531,8 +670,9 @@ std::unique_ptr<Project> Project::open(const fs::path& folder) {
           context, value, [&](std::size_t n) { settings.scenes.reserve(n); },
           [&](std::size_t, const JsonElement& item) {
             const std::string_view path = json::readStringView(context, item);
-            const Confined scene = confine(real, real, path, file, context.place(), "project folder");
-            if (!fs::is_regular_file(scene.full, ec)) context.fail("scene file not found: " + scene.key);
+            const Confined scene =
+                confine(real, real, path, file, context.place(), "project folder", &project->impl_->folders);
+            if (!isRegularFile(scene)) context.fail("scene file not found: " + scene.key);
             BuildScene entry{scene.full.stem().string(), scene.key};
             for (const BuildScene& other : settings.scenes) {
               if (equalsIgnoringCase(other.name, entry.name)) {
@@ -597,17 +737,26 @@ std::unique_ptr<Project> Project::open(const fs::path& folder) {
 }
 
 fs::path Project::resolve(std::string_view relative, const std::string& file, const std::string& place) const {
-  return confine(folder_, folder_, relative, file, place, "project folder").full;
+  return confine(folder_, folder_, relative, file, place, "project folder", &impl_->folders).full;
 }
 
 fs::path Project::resolveResource(std::string_view relative, const std::string& file, const std::string& place) const {
+  bool exists = false;
+  return resolveResourceFile(relative, file, place, exists);
+}
+
+fs::path Project::resolveResourceFile(std::string_view relative, const std::string& file, const std::string& place,
+                                      bool& regular) const {
   const fs::path resources = folder_ / "Resources";
+  const fs::path* known = impl_->folders.realOf(resources);
   std::error_code ec;
-  const fs::path real = resolveBelow(folder_, "Resources", ec); // folder_ is canonical
+  const fs::path real = known != nullptr ? *known : fs::weakly_canonical(resources, ec);
   if (ec || !isWithin(real, folder_)) {
     throw ContentError(file, place, "the Resources folder leads outside the project folder (through a link)");
   }
-  return confine(resources, real, relative, file, place, "Resources folder").full;
+  Confined confined = confine(resources, real, relative, file, place, "Resources folder", &impl_->folders);
+  regular = isRegularFile(confined);
+  return std::move(confined.full);
 }
 
 void Project::install(World& world) {
@@ -711,13 +860,17 @@ Object* Project::loadAsset(World& world, std::string_view path, const TypeInfo& 
     }
     return part;
   }
-  const Confined asset = confine(folder_, folder_, path, file, place, "project folder");
+  // A path already in its normal form names its key as it stands: an asset loaded before is found
+  // without looking at the folder again (nothing is read from the path).
+  if (isNormalRelative(path)) {
+    if (Object* found = world.assets().find(path)) return narrowAsset(found, expected, std::string(path), file, place);
+  }
+  const Confined asset = confine(folder_, folder_, path, file, place, "project folder", &impl_->folders);
   if (Object* found = world.assets().find(asset.key)) return narrowAsset(found, expected, asset.key, file, place);
   if (auto it = impl_->loading.find(asset.key); it != impl_->loading.end()) {
     return narrowAsset(it->second, expected, asset.key, file, place);
   }
-  std::error_code ec;
-  if (!fs::is_regular_file(asset.full, ec)) throw ContentError(file, place, "file not found: " + asset.key);
+  if (!isRegularFile(asset)) throw ContentError(file, place, "file not found: " + asset.key);
 
   struct LoadingEntry {
     Impl& impl;
@@ -785,9 +938,8 @@ Object* Project::loadAsset(World& world, std::string_view path, const TypeInfo& 
 }
 
 void Project::buildScene(const BuildScene& entry, Scene& scene, World& world) {
-  const Confined file = confine(folder_, folder_, entry.path, "project.json", "", "project folder");
-  std::error_code ec;
-  if (!fs::is_regular_file(file.full, ec)) throw ContentError(file.key, "", "scene file not found");
+  const Confined file = confine(folder_, folder_, entry.path, "project.json", "", "project folder", &impl_->folders);
+  if (!isRegularFile(file)) throw ContentError(file.key, "", "scene file not found");
   const JsonDocument document = JsonDocument::load(file.full, file.key);
   ObjectReader reader(*this, world, file.key, &scene, false);
   reader.readScene(document.root());

@@ -9,6 +9,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <system_error>
 #include <type_traits>
 
@@ -40,7 +47,13 @@ ReadContext::ReadContext(std::string file, ReferenceResolver* resolver) : file_(
 
 std::string ReadContext::place() const {
   std::string pointer;
-  for (const std::string& segment : segments_) {
+  for (const Segment& part : segments_) {
+    if (part.isIndex) {
+      pointer += '/';
+      pointer += std::to_string(part.index);
+      continue;
+    }
+    const std::string_view segment = part.key;
     pointer += '/';
     // JSON pointer escaping: "~" is "~0" and "/" is "~1".
     for (char c : segment) {
@@ -54,9 +67,9 @@ std::string ReadContext::place() const {
 
 void ReadContext::fail(const std::string& message) const { throw ContentError(file_, place(), message); }
 
-void ReadContext::push(std::string_view key) { segments_.emplace_back(key); }
+void ReadContext::push(std::string_view key) { segments_.push_back(Segment{key, 0, false}); }
 
-void ReadContext::push(std::size_t index) { segments_.push_back(std::to_string(index)); }
+void ReadContext::push(std::size_t index) { segments_.push_back(Segment{{}, index, true}); }
 
 void ReadContext::pop() { segments_.pop_back(); }
 
@@ -383,17 +396,83 @@ std::string_view withoutByteOrderMark(std::string_view text) {
 // ---------------------------------------------------------------------------------------------
 // Documents.
 
-struct JsonDocument::Impl {
+namespace {
+
+/// A parser and a buffer for file bytes, both kept at their largest size between documents: a
+/// parser's first document of a size costs its allocation and the page faults of touching it,
+/// several times the parse itself for a large scene.
+struct ParserSlot {
   simdjson::dom::parser parser;
-  simdjson::padded_string text;
+  std::string bytes;
+};
+
+/// Parsers not in use, shared by every thread (a document may be read on any thread). Never
+/// destroyed, like the engine's other process-wide tables: a document may outlive static objects.
+class ParserPool {
+public:
+  std::unique_ptr<ParserSlot> take() {
+    {
+      const std::lock_guard lock(mutex_);
+      if (!free_.empty()) {
+        std::unique_ptr<ParserSlot> slot = std::move(free_.back());
+        free_.pop_back();
+        return slot;
+      }
+    }
+    return std::make_unique<ParserSlot>();
+  }
+  void give(std::unique_ptr<ParserSlot> slot) {
+    // A huge document's buffers are not worth keeping for the next one.
+    if (slot->parser.capacity() > kKeepCapacity) return;
+    if (slot->bytes.capacity() > kKeepCapacity) std::string().swap(slot->bytes);
+    const std::lock_guard lock(mutex_);
+    if (free_.size() < kKeep) free_.push_back(std::move(slot));
+  }
+
+private:
+  static constexpr std::size_t kKeep = 4;                       // documents open at once, nested
+  static constexpr std::size_t kKeepCapacity = std::size_t{64} << 20;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<ParserSlot>> free_;
+};
+
+ParserPool& parserPool() {
+  static ParserPool& pool = *new ParserPool;
+  return pool;
+}
+
+} // namespace
+
+struct JsonDocument::Impl {
+  std::unique_ptr<ParserSlot> slot = parserPool().take();
   simdjson::dom::element root;
   std::string file;
 
+  Impl() = default;
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+  ~Impl() {
+    if (slot) parserPool().give(std::move(slot));
+  }
+
+  /// Parses `bytes`, which need no room after them (the parser copies them into its own).
   void parse(std::string_view bytes, const std::string& name) {
     file = name;
-    text = simdjson::padded_string(withoutByteOrderMark(bytes));
-    if (const simdjson::error_code error = parser.parse(text).get(root); error != simdjson::SUCCESS) {
-      throwSyntaxError(std::string_view(text.data(), text.size()), file, error);
+    bytes = withoutByteOrderMark(bytes);
+    if (const simdjson::error_code error = slot->parser.parse(bytes.data(), bytes.size(), true).get(root);
+        error != simdjson::SUCCESS) {
+      throwSyntaxError(bytes, file, error);
+    }
+  }
+
+  /// Parses the slot's own bytes in place: the buffer has the parser's padding after them.
+  void parseOwnBytes(std::size_t size, const std::string& name) {
+    file = name;
+    std::string_view bytes(slot->bytes.data(), size);
+    bytes = withoutByteOrderMark(bytes);
+    if (const simdjson::error_code error = slot->parser.parse(bytes.data(), bytes.size(), false).get(root);
+        error != simdjson::SUCCESS) {
+      throwSyntaxError(bytes, file, error);
     }
   }
 };
@@ -415,11 +494,42 @@ JsonDocument JsonDocument::load(const std::filesystem::path& path, const std::st
   const auto status = std::filesystem::status(path, ec);
   if (ec || !std::filesystem::exists(status)) throw ContentError(name, "", "file not found");
   if (!std::filesystem::is_regular_file(status)) throw ContentError(name, "", "not a regular file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ContentError(name, "", "cannot open the file");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw ContentError(name, "", "cannot read the file");
-  return parse(bytes, name);
+  JsonDocument document;
+  std::string& bytes = document.impl_->slot->bytes;
+  std::size_t size = 0;
+  switch (readWholeFile(path, bytes, simdjson::SIMDJSON_PADDING, size)) {
+  case FileReadResult::Done: break;
+  case FileReadResult::CannotOpen: throw ContentError(name, "", "cannot open the file");
+  case FileReadResult::CannotRead: throw ContentError(name, "", "cannot read the file");
+  }
+  document.impl_->parseOwnBytes(size, name);
+  return document;
+}
+
+FileReadResult readWholeFile(const std::filesystem::path& path, std::string& out, std::size_t spare,
+                             std::size_t& size) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return FileReadResult::CannotOpen;
+  struct FileCloser {
+    int fd;
+    ~FileCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || info.st_size < 0) return FileReadResult::CannotRead;
+  size = static_cast<std::size_t>(info.st_size);
+  // Grown without being cleared: the bytes are read over whatever the buffer held.
+  if (out.size() < size + spare) out.resize(size + spare);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::read(fd, out.data() + done, size - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return FileReadResult::CannotRead;
+    if (got == 0) break; // the file got shorter since fstat
+    done += static_cast<std::size_t>(got);
+  }
+  size = done;
+  std::fill_n(out.data() + size, std::min(spare, out.size() - size), '\0');
+  return FileReadResult::Done;
 }
 
 const JsonElement& JsonDocument::root() const { return impl_->root; }
@@ -548,27 +658,41 @@ void readObject(ReadContext& context, const JsonElement& value,
   if (value.get_object().get(object) != simdjson::SUCCESS) failKind(context, Kind::Object, value);
 
   // A member written twice would silently lose one of its values: refuse it. Objects are small,
-  // so a pairwise check is cheapest up to a few dozen members; beyond that sort a copy of the keys.
+  // so a pairwise check as the members are read is cheapest up to a few dozen members (each key is
+  // read once, and a large file's keys are far apart in memory); beyond that a sorted copy of the
+  // keys is checked first. Either way the read stops at the second of the two.
   const std::size_t count = object.size();
   constexpr std::size_t kPairwise = 24;
-  std::string_view duplicate;
   if (count <= kPairwise) {
+    // Keys are compared whole only when their lengths and first and last characters agree.
+    const auto tagOf = [](std::string_view key) -> std::uint32_t {
+      if (key.empty()) return 0;
+      return (static_cast<std::uint32_t>(key.size()) << 16) ^
+             (static_cast<std::uint32_t>(static_cast<unsigned char>(key.front())) << 8) ^
+             static_cast<unsigned char>(key.back());
+    };
     std::array<std::string_view, kPairwise> keys{};
+    std::array<std::uint32_t, kPairwise> tags{};
     std::size_t n = 0;
     for (const simdjson::dom::key_value_pair member : object) {
-      for (std::size_t k = 0; k < n && duplicate.empty(); ++k)
-        if (keys[k] == member.key) duplicate = member.key;
-      if (!duplicate.empty()) break;
-      keys[n++] = member.key;
+      const std::string_view key = member.key;
+      const std::uint32_t tag = tagOf(key);
+      ReadContext::Scope scope(context, key);
+      for (std::size_t k = 0; k < n; ++k)
+        if (tags[k] == tag && keys[k] == key) context.fail("member '" + std::string(key) + "' is written twice");
+      tags[n] = tag;
+      keys[n++] = key;
+      field(key, member.value);
     }
-  } else {
-    std::vector<std::string_view> keys;
-    keys.reserve(count);
-    for (const simdjson::dom::key_value_pair member : object) keys.push_back(member.key);
-    std::sort(keys.begin(), keys.end());
-    if (auto it = std::adjacent_find(keys.begin(), keys.end()); it != keys.end()) duplicate = *it;
+    return;
   }
-  if (!duplicate.empty()) {
+
+  std::vector<std::string_view> keys;
+  keys.reserve(count);
+  for (const simdjson::dom::key_value_pair member : object) keys.push_back(member.key);
+  std::sort(keys.begin(), keys.end());
+  if (auto it = std::adjacent_find(keys.begin(), keys.end()); it != keys.end()) {
+    const std::string_view duplicate = *it;
     bool seen = false;
     for (const simdjson::dom::key_value_pair member : object) {
       if (member.key != duplicate) continue;
@@ -579,7 +703,16 @@ void readObject(ReadContext& context, const JsonElement& value,
       seen = true;
     }
   }
+  for (const simdjson::dom::key_value_pair member : object) {
+    ReadContext::Scope scope(context, member.key);
+    field(member.key, member.value);
+  }
+}
 
+void readObjectAgain(ReadContext& context, const JsonElement& value,
+                     FunctionRef<void(std::string_view, const JsonElement&)> field) {
+  simdjson::dom::object object;
+  if (value.get_object().get(object) != simdjson::SUCCESS) failKind(context, Kind::Object, value);
   for (const simdjson::dom::key_value_pair member : object) {
     ReadContext::Scope scope(context, member.key);
     field(member.key, member.value);

@@ -15,8 +15,9 @@ struct Registry {
   std::map<std::string, const TypeInfo*, std::less<>> byShortName;
 };
 
+// Never destroyed, so that objects destroyed at exit can still reach their types.
 Registry& registry() {
-  static Registry r;
+  static Registry& r = *new Registry;
   return r;
 }
 

@@ -7,14 +7,77 @@
 #include "zoq/engine/core/game_object.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace zoq {
 
+namespace {
+
+/// The fields of a type in the order `writeFields` writes them (base classes first), walked
+/// alongside a file's members: a file written by the engine names them in this order, so each
+/// member is matched by one comparison with the field after the last one matched, and only a
+/// member out of that order is looked up by name.
+class FieldCursor {
+public:
+  explicit FieldCursor(const TypeInfo& type) : type_(type) {
+    for (const TypeInfo* t = &type; t != nullptr && levels_ < kMaxLevels; t = t->base()) chain_[levels_++] = t;
+    complete_ = type.base() == nullptr || levels_ < kMaxLevels || chain_[kMaxLevels - 1]->base() == nullptr;
+  }
+
+  const FieldInfo* find(std::string_view key) {
+    if (complete_) {
+      advance();
+      if (level_ < levels_) {
+        const auto fields = chain_[levels_ - 1 - level_]->ownFields();
+        if (fields[index_].name == key) return &fields[index_];
+      }
+    }
+    const FieldInfo* field = type_.findField(key);
+    if (field != nullptr && complete_) locate(field);
+    return field;
+  }
+
+private:
+  static constexpr std::size_t kMaxLevels = 16;
+
+  // Moves to the field after the last one matched (or the first field), skipping classes that
+  // declare none.
+  void advance() {
+    if (started_) ++index_;
+    started_ = true;
+    while (level_ < levels_ && index_ >= chain_[levels_ - 1 - level_]->ownFields().size()) {
+      ++level_;
+      index_ = 0;
+    }
+  }
+  void locate(const FieldInfo* field) {
+    for (std::size_t l = 0; l < levels_; ++l) {
+      const auto fields = chain_[levels_ - 1 - l]->ownFields();
+      if (field >= fields.data() && field < fields.data() + fields.size()) {
+        level_ = l;
+        index_ = static_cast<std::size_t>(field - fields.data());
+        return;
+      }
+    }
+  }
+
+  const TypeInfo& type_;
+  std::array<const TypeInfo*, kMaxLevels> chain_{}; // most derived first
+  std::size_t levels_ = 0;
+  std::size_t level_ = 0; // counted from the base class
+  std::size_t index_ = 0;
+  bool started_ = false;
+  bool complete_ = true;
+};
+
+} // namespace
+
 void readFields(ReadContext& context, const JsonElement& object, const TypeInfo& type, void* instance,
                 std::span<const std::string_view> ignored) {
+  FieldCursor cursor(type);
   json::readObject(context, object, [&](std::string_view key, const JsonElement& value) {
     if (std::find(ignored.begin(), ignored.end(), key) != ignored.end()) return;
-    const FieldInfo* field = type.findField(key);
+    const FieldInfo* field = cursor.find(key);
     if (field == nullptr) context.fail("unknown field '" + std::string(key) + "' of " + type.name());
     field->codec->read(context, value, field->access(instance));
   });

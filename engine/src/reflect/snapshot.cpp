@@ -68,7 +68,8 @@ void writeHeadset(World& world, JsonWriter& writer, WriteContext&) {
 // The sections in document order. Subsystems that do not exist yet have placeholders, so the
 // document keeps its shape as they arrive.
 std::vector<Section>& sections() {
-  static std::vector<Section> table = [] {
+  // Never destroyed, as every process-wide table a world reaches.
+  static std::vector<Section>& table = *new std::vector<Section>([] {
     std::vector<Section> t;
     t.push_back({"localization", &writeLocalization});
     t.push_back({"headset", &writeHeadset});
@@ -80,7 +81,7 @@ std::vector<Section>& sections() {
     t.push_back({"audioMixers", &writeEmptyObject});
     t.push_back({"timelinePlayers", &writeEmptyList});
     return t;
-  }();
+  }());
   return table;
 }
 

@@ -36,13 +36,22 @@ public:
 
   // Local pose.
   [[nodiscard]] const Vector3& localPosition() const { return localPosition_; }
-  void setLocalPosition(const Vector3& position) { localPosition_ = position; }
+  void setLocalPosition(const Vector3& position) {
+    localPosition_ = position;
+    touchPose();
+  }
   [[nodiscard]] const Quaternion& localRotation() const { return localRotation_; }
-  void setLocalRotation(const Quaternion& rotation) { localRotation_ = rotation; }
+  void setLocalRotation(const Quaternion& rotation) {
+    localRotation_ = rotation;
+    touchPose();
+  }
   [[nodiscard]] const Vector3& localScale() const { return localScale_; }
-  void setLocalScale(const Vector3& scale) { localScale_ = scale; }
+  void setLocalScale(const Vector3& scale) {
+    localScale_ = scale;
+    touchPose();
+  }
   [[nodiscard]] Vector3 localEulerAngles() const { return math::eulerAngles(localRotation_); }
-  void setLocalEulerAngles(const Vector3& degrees) { localRotation_ = math::euler(degrees); }
+  void setLocalEulerAngles(const Vector3& degrees) { setLocalRotation(math::euler(degrees)); }
 
   // World pose.
   [[nodiscard]] Matrix4 localToWorldMatrix() const;
@@ -69,6 +78,15 @@ public:
   /// as close to `worldUp` as that allows. Nothing changes when the target is at the object's
   /// position.
   void lookAt(const Vector3& target, const Vector3& worldUp = math::up);
+  /// Changes whenever the world pose may have changed: the largest pose stamp of this transform
+  /// and its ancestors. Every change of a local pose or of a parent takes a stamp above every
+  /// stamp given so far, so a value seen again means the world pose is the same (engine caches of
+  /// world-space data, such as collider shapes, compare it). Pose changes go through the setters.
+  [[nodiscard]] std::uint64_t worldPoseStamp() const {
+    std::uint64_t stamp = poseStamp_;
+    for (const Transform* t = parent_; t != nullptr; t = t->parent_) stamp = stamp > t->poseStamp_ ? stamp : t->poseStamp_;
+    return stamp;
+  }
 
 private:
   friend class GameObject;
@@ -79,6 +97,10 @@ private:
   Vector3 localPosition_{0.0f, 0.0f, 0.0f};
   Quaternion localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vector3 localScale_{1.0f, 1.0f, 1.0f};
+  // Main thread only, like every change of a scene.
+  static inline std::uint64_t s_lastPoseStamp = 0;
+  std::uint64_t poseStamp_ = ++s_lastPoseStamp;
+  void touchPose() { poseStamp_ = ++s_lastPoseStamp; }
 };
 
 } // namespace zoq

@@ -175,6 +175,9 @@ public:
   GameObject* createGameObject(std::string name, Scene* scene = nullptr);
   /// New object built as part of content (a scene being loaded or a template): no hooks run.
   GameObject* createDetached(std::string name, Scene* scene, bool asTemplate);
+  /// The same, with room made for `components` components besides the transform (a reader that
+  /// knows how many follow makes each object's lists once).
+  GameObject* createDetached(std::string name, Scene* scene, bool asTemplate, std::size_t components);
   /// Clones an object and its children with their components and fields; references inside the
   /// clone point to the clone's own objects. The clone goes under `parent` or to the active scene.
   GameObject* instantiate(const GameObject& original, Transform* parent = nullptr);

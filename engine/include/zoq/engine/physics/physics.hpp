@@ -29,7 +29,8 @@ namespace zoq {
 class PhysicsWorld;
 namespace detail {
 struct WorldShape;
-}
+struct ShapeInputs;
+} // namespace detail
 
 class Collider : public Behaviour {
   ZOQ_OBJECT(Collider, Behaviour)
@@ -165,7 +166,34 @@ private:
   std::vector<Contact> found_;
   std::vector<Event> events_;
   std::vector<Handle<Component>> receivers_;
-  std::vector<detail::WorldShape> shapes_; // world shapes of `colliders_`, by slot, during a pass
+
+  // The broad phase. Each collider's world shape is kept, by slot, with what it was made from
+  // (its transform's world pose stamp and its own fields) and made again only when that changed.
+  // A pass in which no shape changed and no collider came, went or changed kind finds the pairs
+  // of the last pass, so it ends there. Otherwise a sweep along one axis over the colliders in
+  // order of their bounds, in strips across a second axis, finds the pairs whose bounds meet on
+  // both, each once, and only those with a trigger among them are tested further
+  // (docs/ui-physics.md).
+  void refreshShapes(bool& changed);
+  void findPairs();
+  void testPair(std::uint32_t current, std::uint32_t other);
+  std::vector<detail::WorldShape> shapes_; // by slot
+  std::vector<detail::ShapeInputs> inputs_; // by slot
+  std::vector<std::uint64_t> stamps_;      // by slot; 0: not made yet
+  std::vector<std::uint32_t> order_;       // slots in order of their bounds' minimum along axis_
+  // The sweep runs in strips across a second axis, each with its lists of colliders whose bounds
+  // are still open along the first: triggers and others apart.
+  struct Strip {
+    std::vector<std::uint32_t> triggers;
+    std::vector<std::uint32_t> solids;
+  };
+  std::vector<Strip> strips_;
+  int crossAxis_ = 2;
+  float stripBase_ = 0.0f;
+  float stripWidth_ = 1.0f;
+  bool membershipChanged_ = true; // a collider came, went or changed kind since the last pass
+  bool orderStale_ = true;        // slots changed: order_ is made again, not only kept sorted
+  int axis_ = 0;
 };
 
 } // namespace zoq

@@ -56,6 +56,10 @@ public:
   /// The same inside Resources/, for resource paths.
   [[nodiscard]] std::filesystem::path resolveResource(std::string_view relative, const std::string& file,
                                                       const std::string& place) const;
+  /// `resolveResource`, also telling whether a regular file is there (a link followed). A folder is
+  /// resolved once for all the files in it, so this costs one look at the file itself.
+  [[nodiscard]] std::filesystem::path resolveResourceFile(std::string_view relative, const std::string& file,
+                                                          const std::string& place, bool& regular) const;
 
   /// Puts the project into a world: build list, scene source, layer names, headset settings.
   void install(World& world);

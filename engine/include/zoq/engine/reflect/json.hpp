@@ -53,6 +53,8 @@ public:
   /// Throws a ContentError for the current place.
   [[noreturn]] void fail(const std::string& message) const;
 
+  /// The key's text is not copied: it must outlive the push (a member name of the document being
+  /// read, or a literal).
   void push(std::string_view key);
   void push(std::size_t index);
   void pop();
@@ -73,10 +75,27 @@ public:
 private:
   std::string file_;
   ReferenceResolver* resolver_;
-  std::vector<std::string> segments_;
+  // The place as the keys and indexes it is made of: a key is kept as a view of the caller's text
+  // (a member name in the parsed document, or a literal), which outlives the scope that pushed it,
+  // so nothing is copied until an error makes the place into text.
+  struct Segment {
+    std::string_view key;
+    std::size_t index = 0;
+    bool isIndex = false;
+  };
+  std::vector<Segment> segments_;
 };
 
-/// A parsed JSON document. Owns the parser and the bytes it points into.
+enum class FileReadResult { Done, CannotOpen, CannotRead };
+
+/// Reads a whole file with one sized read into `out`, which is grown (never shrunk) to the
+/// file's size plus `spare` bytes; the file's bytes are `out[0, size)`, followed by `spare` zero
+/// bytes (room a JSON parser reads past the end). Every content file is read this way.
+FileReadResult readWholeFile(const std::filesystem::path& path, std::string& out, std::size_t spare,
+                             std::size_t& size);
+
+/// A parsed JSON document. Owns the parser (taken from a pool of parsers kept at their working
+/// size, and given back when the document goes) and the bytes it points into.
 class JsonDocument {
 public:
   JsonDocument();
@@ -114,6 +133,11 @@ float readFloat(ReadContext& context, const JsonElement& value);
 std::string readString(ReadContext& context, const JsonElement& value);
 std::string_view readStringView(ReadContext& context, const JsonElement& value);
 bool isNull(const JsonElement& value);
+
+/// `readObject` for an object that `readObject` already went through once (its members are known
+/// to be written once each, so they are not checked again).
+void readObjectAgain(ReadContext& context, const JsonElement& value,
+                     FunctionRef<void(std::string_view, const JsonElement&)> field);
 
 /// Calls `sized` with the element count, then `item` for each element (with the place pushed).
 void readArray(ReadContext& context, const JsonElement& value, FunctionRef<void(std::size_t)> sized,

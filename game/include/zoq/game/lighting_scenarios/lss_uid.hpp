@@ -102,8 +102,9 @@ public:
   /// Authoring search tags; nothing at run time reads them.
   [[nodiscard]] const std::vector<std::string>& searchTags() const { return m_searchTags; }
 
-  /// Every registered id. Lives for the whole process and spans scene loads.
-  static inline UniqueIdRegistry allGuids;
+  /// Every registered id. Lives for the whole process and spans scene loads; never destroyed, so
+  /// that a world kept until exit by a static object can still unregister its ids.
+  static inline UniqueIdRegistry& allGuids = *new UniqueIdRegistry;
   /// The object carrying the scenario manager (`LSS_FrontEnd`), once one has set it.
   static inline Handle<GameObject> managerInstance;
 
@@ -146,7 +147,7 @@ private:
   std::uint64_t m_checkedVersion = 0; // registry mapping version when GenerateUniqueID last ran
   bool m_destroyHookRan = false;
   static inline std::uint64_t s_created = 0;
-  static inline std::vector<Handle<LSS_UID>> s_made;
+  static inline std::vector<Handle<LSS_UID>>& s_made = *new std::vector<Handle<LSS_UID>>; // never destroyed
   static inline std::uint64_t s_destroyed = 0;
   static inline std::uint64_t s_nextSceneLoadOrder = 1;
 };

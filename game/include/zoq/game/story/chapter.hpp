@@ -43,13 +43,15 @@ public:
   std::vector<Handle<VideoPlayer>> VideoPlayerCache;
 
   /// Raised with the step name when a timeline step starts; shared by every chapter.
-  static inline StoryEvent<const std::string&> OnStepStartedEvent;
+  /// (Both never destroyed, as every class-wide table a world may reach while it is destroyed.)
+  static inline StoryEvent<const std::string&>& OnStepStartedEvent = *new StoryEvent<const std::string&>;
   /// Raised when a timeline step finishes; shared by every chapter.
-  static inline StoryEvent<> OnStepFinishedEvent;
+  static inline StoryEvent<>& OnStepFinishedEvent = *new StoryEvent<>;
   /// Raised as each step of any chapter starts, before it runs, with the chapter, the step's index
   /// in `stepConfigs`, its description and the run-time step (null for a `PAUSE` step, which has
   /// none). For observers such as run reports; the story itself does not listen.
-  static inline StoryEvent<const Chapter&, int, const ChapterStepConfig&, ChapterStep*> OnStepExecutingEvent;
+  static inline StoryEvent<const Chapter&, int, const ChapterStepConfig&, ChapterStep*>& OnStepExecutingEvent =
+      *new StoryEvent<const Chapter&, int, const ChapterStepConfig&, ChapterStep*>;
 
   /// False after a `PAUSE` step or `Pause()`.
   [[nodiscard]] bool isPlaying() const { return m_isPlaying; }

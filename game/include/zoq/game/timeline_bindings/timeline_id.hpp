@@ -25,7 +25,9 @@ public:
   std::string Id;
 
   /// Every registered identifier and the object that carries it. Lives for the whole process.
-  static inline std::unordered_map<std::string, Handle<GameObject>> IdMap;
+  // Never destroyed, as every class-wide registry (a world may be destroyed after static objects).
+  static inline std::unordered_map<std::string, Handle<GameObject>>& IdMap =
+      *new std::unordered_map<std::string, Handle<GameObject>>;
   /// Goes up by one on every registration and removal; 0 at the start.
   static inline std::int64_t LastUpdate = 0;
 

@@ -13,7 +13,9 @@ class UniqueId final : public Behaviour {
   ZOQ_OBJECT(UniqueId, Behaviour)
 public:
   std::string uniqueId;
-  static inline std::unordered_map<std::string, Handle<UniqueId>> allGuids;
+  // Never destroyed, as every class-wide registry (a world may be destroyed after static objects).
+  static inline std::unordered_map<std::string, Handle<UniqueId>>& allGuids =
+      *new std::unordered_map<std::string, Handle<UniqueId>>;
 };
 
 } // namespace zoq::game
