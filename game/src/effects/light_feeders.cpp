@@ -52,10 +52,14 @@ void LightDirectionControl::init() {
   }
   render.setGlobalColor(back_, color::toColor(LightColorBack), backHint_);
   const Transform& t = transform();
-  const Vector3 p = t.position();
+  // A root transform's world position and rotation are its local ones: read them inline (the same
+  // values position() and forward() give) for the common case of a feeder at the root.
+  const bool root = t.parent() == nullptr;
+  const Vector3 p = root ? t.localPosition() : t.position();
   render.setGlobalVector(position_, Vector4(p, 0.0f), positionHint_);
   render.setGlobalFloat(attenuation_, LightAttenuation, attenuationHint_);
-  const Vector3 f = inverse ? -t.forward() : t.forward();
+  const Vector3 forward = root ? t.localRotation() * math::forward : t.forward();
+  const Vector3 f = inverse ? -forward : forward;
   render.setGlobalVector(direction_, Vector4(f, 0.0f), directionHint_);
 }
 
