@@ -10,30 +10,14 @@
 #include "zoq/game/effects/wiggle_light.hpp"
 #include "zoq/game/game.hpp"
 
+#include "support/allocation_counter.hpp"
+#include "support/in_turns.hpp"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
-
-namespace {
-std::atomic<std::size_t> g_allocations{0};
-} // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -198,46 +182,29 @@ struct Plain {
 
 void BM_EffectsFrame(benchmark::State& state) {
   Scene& s = scene();
-  const std::size_t before = g_allocations.load();
+  const std::size_t before = zoq::bench::allocationCount();
   for (auto _ : state) s.world->step();
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kCount));
-  state.counters["allocs/frame"] =
-      benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
+  state.counters["allocs/frame"] = zoq::bench::allocationsPerIteration(state, before);
   state.counters["tweens"] = benchmark::Counter(static_cast<double>(TweenSystem::of(*s.world).runningCount()));
 }
 
 void BM_HandWrittenLoop(benchmark::State& state) {
   Plain plain;
   for (int i = 0; i < 40; ++i) plain.frame(1.0f / 72.0f);
-  const std::size_t before = g_allocations.load();
+  const std::size_t before = zoq::bench::allocationCount();
   for (auto _ : state) plain.frame(1.0f / 72.0f);
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kCount));
-  state.counters["allocs/frame"] =
-      benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
+  state.counters["allocs/frame"] = zoq::bench::allocationsPerIteration(state, before);
 }
 
 /// Both in turns within one run: the ratio counter is the figure to watch.
 void BM_EffectsOverHandWritten(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
   Scene& s = scene();
   Plain plain;
   for (int i = 0; i < 40; ++i) plain.frame(1.0f / 72.0f);
-  Clock::duration raw{};
-  Clock::duration frame{};
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    plain.frame(1.0f / 72.0f);
-    const auto t1 = Clock::now();
-    s.world->step();
-    const auto t2 = Clock::now();
-    raw += t1 - t0;
-    frame += t2 - t1;
-  }
-  const auto iterations = static_cast<double>(state.iterations());
-  const auto ns = [](Clock::duration d) { return static_cast<double>(std::chrono::nanoseconds(d).count()); };
-  state.counters["hand_ns"] = benchmark::Counter(ns(raw) / iterations);
-  state.counters["frame_ns"] = benchmark::Counter(ns(frame) / iterations);
-  state.counters["ratio"] = benchmark::Counter(ns(frame) / ns(raw));
+  zoq::bench::timeInTurns(
+      state, "hand_ns", [&] { plain.frame(1.0f / 72.0f); }, "frame_ns", [&] { s.world->step(); });
 }
 
 } // namespace

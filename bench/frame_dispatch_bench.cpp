@@ -4,36 +4,16 @@
 // nothing once the world has settled.
 #include "zoq/engine/engine.hpp"
 
+#include "support/allocation_counter.hpp"
+#include "support/in_turns.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
-
-// --- allocation counting ------------------------------------------------------------------------
-
-namespace {
-std::atomic<std::size_t> g_allocations{0};
-} // namespace
-
-// GCC pairs the replaced operators below with the library's own and warns about a mismatch that
-// is not there.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -117,52 +97,40 @@ Population& populationOf(std::size_t count) {
 void BM_WorldStep(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
   Population& population = populationOf(count);
-  const std::size_t before = g_allocations.load();
+  const std::size_t before = zoq::bench::allocationCount();
   for (auto _ : state) population.world->step();
-  reportPerComponent(state, count, g_allocations.load() - before);
+  reportPerComponent(state, count, zoq::bench::allocationCount() - before);
 }
 
 void BM_RawVirtualLoop(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
   Population& population = populationOf(count);
-  const std::size_t before = g_allocations.load();
+  const std::size_t before = zoq::bench::allocationCount();
   for (auto _ : state) {
     for (Component* c : population.components) c->update();
     benchmark::ClobberMemory();
   }
-  reportPerComponent(state, count, g_allocations.load() - before);
+  reportPerComponent(state, count, zoq::bench::allocationCount() - before);
 }
 
 /// Both loops in turns within one run, so that load on the machine hits them alike: the ratio
 /// counter is the figure to watch.
 void BM_FrameOverRawLoop(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
   const auto count = static_cast<std::size_t>(state.range(0));
   Population& population = populationOf(count);
-  Clock::duration raw{};
-  Clock::duration frame{};
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    for (Component* c : population.components) c->update();
-    benchmark::ClobberMemory();
-    const auto t1 = Clock::now();
-    population.world->step();
-    const auto t2 = Clock::now();
-    raw += t1 - t0;
-    frame += t2 - t1;
-  }
-  const auto iterations = static_cast<double>(state.iterations());
-  const auto ns = [](Clock::duration d) { return static_cast<double>(std::chrono::nanoseconds(d).count()); };
-  state.counters["raw_ns"] = benchmark::Counter(ns(raw) / iterations);
-  state.counters["frame_ns"] = benchmark::Counter(ns(frame) / iterations);
-  state.counters["ratio"] = benchmark::Counter(ns(frame) / ns(raw));
+  zoq::bench::timeInTurns(
+      state, "raw_ns",
+      [&] {
+        for (Component* c : population.components) c->update();
+      },
+      "frame_ns", [&] { population.world->step(); });
 }
 
 void BM_EmptyWorldStep(benchmark::State& state) {
   Population& population = populationOf(0);
-  const std::size_t before = g_allocations.load();
+  const std::size_t before = zoq::bench::allocationCount();
   for (auto _ : state) population.world->step();
-  reportPerComponent(state, 1, g_allocations.load() - before);
+  reportPerComponent(state, 1, zoq::bench::allocationCount() - before);
 }
 
 } // namespace

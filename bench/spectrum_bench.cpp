@@ -4,31 +4,15 @@
 #include "zoq/engine/audio/spectrum.hpp"
 #include "zoq/engine/engine.hpp"
 
+#include "support/allocation_counter.hpp"
+#include "support/in_turns.hpp"
+
 #include <benchmark/benchmark.h>
 #include <kiss_fftr.h>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
-
-namespace {
-std::atomic<std::size_t> g_allocations{0};
-} // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -119,38 +103,20 @@ void BM_KissfftDirect(benchmark::State& state) {
 
 void BM_SpectrumOfSources(benchmark::State& state) {
   Sources& s = sources();
-  const std::size_t before = g_allocations.load();
+  const std::size_t before = zoq::bench::allocationCount();
   for (auto _ : state) {
     s.engineFrame();
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kSources));
-  state.counters["allocs/frame"] =
-      benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
+  state.counters["allocs/frame"] = zoq::bench::allocationsPerIteration(state, before);
 }
 
 /// Both in turns within one run: `ratio` is the engine's time over the direct calls'.
 void BM_SpectrumOverDirect(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
   Sources& s = sources();
-  Clock::duration direct{};
-  Clock::duration engine{};
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    s.directFrame();
-    benchmark::ClobberMemory();
-    const auto t1 = Clock::now();
-    s.engineFrame();
-    benchmark::ClobberMemory();
-    const auto t2 = Clock::now();
-    direct += t1 - t0;
-    engine += t2 - t1;
-  }
-  const auto iterations = static_cast<double>(state.iterations());
-  const auto ns = [](Clock::duration d) { return static_cast<double>(std::chrono::nanoseconds(d).count()); };
-  state.counters["direct_ns"] = benchmark::Counter(ns(direct) / iterations);
-  state.counters["engine_ns"] = benchmark::Counter(ns(engine) / iterations);
-  state.counters["ratio"] = benchmark::Counter(ns(engine) / ns(direct));
+  zoq::bench::timeInTurns(
+      state, "direct_ns", [&] { s.directFrame(); }, "engine_ns", [&] { s.engineFrame(); });
 }
 
 } // namespace

@@ -7,30 +7,14 @@
 #include "zoq/game/creatures/splines.hpp"
 #include "zoq/game/game.hpp"
 
+#include "support/allocation_counter.hpp"
+#include "support/in_turns.hpp"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
-
-namespace {
-std::atomic<std::size_t> g_allocations{0};
-} // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -116,38 +100,20 @@ void BM_PlainTubeLoop(benchmark::State& state) {
 
 void BM_SplineGenerate(benchmark::State& state) {
   Tube& t = tube();
-  const std::size_t before = g_allocations.load();
+  const std::size_t before = zoq::bench::allocationCount();
   for (auto _ : state) {
     t.generator->Generate();
     benchmark::ClobberMemory();
   }
   // The mesh itself: the object, its name, its vertex and index storage and its sub-mesh list.
-  state.counters["allocs/frame"] =
-      benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
+  state.counters["allocs/frame"] = zoq::bench::allocationsPerIteration(state, before);
 }
 
 /// Both in turns within one run: `ratio` is Generate's time over the plain loop's.
 void BM_SplineOverPlainLoop(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
   Tube& t = tube();
-  Clock::duration plain{};
-  Clock::duration generate{};
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    t.plainFrame();
-    benchmark::ClobberMemory();
-    const auto t1 = Clock::now();
-    t.generator->Generate();
-    benchmark::ClobberMemory();
-    const auto t2 = Clock::now();
-    plain += t1 - t0;
-    generate += t2 - t1;
-  }
-  const auto iterations = static_cast<double>(state.iterations());
-  const auto ns = [](Clock::duration d) { return static_cast<double>(std::chrono::nanoseconds(d).count()); };
-  state.counters["plain_ns"] = benchmark::Counter(ns(plain) / iterations);
-  state.counters["generate_ns"] = benchmark::Counter(ns(generate) / iterations);
-  state.counters["ratio"] = benchmark::Counter(ns(generate) / ns(plain));
+  zoq::bench::timeInTurns(
+      state, "plain_ns", [&] { t.plainFrame(); }, "generate_ns", [&] { t.generator->Generate(); });
 }
 
 } // namespace

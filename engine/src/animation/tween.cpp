@@ -97,8 +97,13 @@ void TweenSystem::runFrame(World& world) {
     }
     tween.elapsed += delta;
     const bool done = tween.elapsed >= tween.duration;
-    const float value =
-        done ? tween.to : tween.from + (tween.to - tween.from) * applyEase(tween.ease, tween.elapsed / tween.duration);
+    float value = tween.to;
+    if (!done) {
+      // Linear, the common ease, without the call.
+      const float t = tween.elapsed / tween.duration;
+      value = tween.from + (tween.to - tween.from) *
+                               (tween.ease == Ease::Linear ? std::clamp(t, 0.0f, 1.0f) : applyEase(tween.ease, t));
+    }
     // Callbacks may start tweens (the list may move) or kill this one: keep what is needed.
     const Handle<Object> handle = tween.owner;
     const Step step = tween.step;

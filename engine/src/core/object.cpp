@@ -7,10 +7,7 @@
 namespace zoq {
 namespace {
 
-struct Slot {
-  Object* object = nullptr;
-  std::uint32_t generation = 1;
-};
+using Slot = detail::HandleSlot;
 
 // Slot 0 is never used, so a zero handle is always null.
 struct HandleTable {
@@ -29,19 +26,6 @@ HandleTable& table() {
 
 } // namespace
 
-namespace detail {
-Object* lookupHandle(std::uint32_t slot, std::uint32_t generation) noexcept {
-  const HandleTable& t = table();
-  if (slot >= t.slots.size()) return nullptr;
-  const Slot& s = t.slots[slot];
-  return s.generation == generation ? s.object : nullptr;
-}
-void prefetchHandle(std::uint32_t slot) noexcept {
-  const HandleTable& t = table();
-  if (slot < t.slots.size()) __builtin_prefetch(&t.slots[slot]);
-}
-} // namespace detail
-
 Object::Object() : Object(std::string()) {}
 
 Object::Object(std::string name) : name_(std::move(name)) {
@@ -52,6 +36,7 @@ Object::Object(std::string name) : name_(std::move(name)) {
   } else {
     slot_ = static_cast<std::uint32_t>(t.slots.size());
     t.slots.push_back(Slot{});
+    detail::handleTableView = {t.slots.data(), t.slots.size()};
   }
   Slot& s = t.slots[slot_];
   s.object = this;

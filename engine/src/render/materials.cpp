@@ -125,6 +125,13 @@ ShaderProperties::Entry& ShaderProperties::slot(ShaderPropertyId id, const Value
   return slot(shader::propertyName(id), initial);
 }
 
+ShaderProperties::Entry& ShaderProperties::slot(ShaderPropertyId id, const Value& initial, ShaderPropertyHint& hint) {
+  if (Entry* hit = hinted(id, hint)) return *hit;
+  Entry& entry = slot(id, initial);
+  hint.index = static_cast<std::uint32_t>(&entry - entries_.data());
+  return entry;
+}
+
 void ShaderProperties::setFloat(ShaderPropertyId id, float value) { slot(id, value).value = value; }
 void ShaderProperties::setColor(ShaderPropertyId id, const Color& value) { slot(id, value).value = value; }
 void ShaderProperties::setVector(ShaderPropertyId id, const Vector4& value) { slot(id, value).value = value; }

@@ -28,7 +28,7 @@ void ControlSkyEmission::lateUpdate() {
     id_ = shader::propertyToId(MatPropertyName);
     idName_ = MatPropertyName;
   }
-  material->setColor(id_, color::toColor(color));
+  material->setColor(id_, color::toColor(color), hint_);
 }
 
 } // namespace zoq::game

@@ -58,7 +58,7 @@ void GetEmissionColor::update() {
   }
   if (!renderer.enabled()) renderer.setEnabled(true);
   // Read the renderer's block, set one colour, set it back: done in place.
-  renderer.propertyBlock().setColor(ids().color0, light.color * (light.intensity + intensityAdd));
+  renderer.propertyBlock().setColor(ids().color0, light.color * (light.intensity + intensityAdd), color0Hint_);
 }
 
 ZOQ_DEFINE_TYPE(GetFadeColor, "zoq::game::GetFadeColor") { t.field<&GetFadeColor::image>("image"); }

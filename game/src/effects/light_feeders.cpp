@@ -41,22 +41,26 @@ void LightDirectionControl::init() {
   Light* light = m_Light.get();
   if (light != nullptr && IscontrolByLight) {
     if (light->gameObject().activeInHierarchy()) {
-      render.setGlobalFloat(intensity_, light->intensity);
-      render.setGlobalColor(color_, light->color);
+      render.setGlobalFloat(intensity_, light->intensity, intensityHint_);
+      render.setGlobalColor(color_, light->color, colorHint_);
     } else {
-      render.setGlobalFloat(intensity_, 0.0f); // the colour stays as it was
+      render.setGlobalFloat(intensity_, 0.0f, intensityHint_); // the colour stays as it was
     }
   } else {
-    render.setGlobalFloat(intensity_, LightIntensity);
-    render.setGlobalColor(color_, color::toColor(LightColor));
+    render.setGlobalFloat(intensity_, LightIntensity, intensityHint_);
+    render.setGlobalColor(color_, color::toColor(LightColor), colorHint_);
   }
-  render.setGlobalColor(back_, color::toColor(LightColorBack));
+  render.setGlobalColor(back_, color::toColor(LightColorBack), backHint_);
   const Transform& t = transform();
-  const Vector3 p = t.position();
-  render.setGlobalVector(position_, Vector4(p, 0.0f));
-  render.setGlobalFloat(attenuation_, LightAttenuation);
-  const Vector3 f = inverse ? -t.forward() : t.forward();
-  render.setGlobalVector(direction_, Vector4(f, 0.0f));
+  // A root transform's world position and rotation are its local ones: read them inline (the same
+  // values position() and forward() give) for the common case of a feeder at the root.
+  const bool root = t.parent() == nullptr;
+  const Vector3 p = root ? t.localPosition() : t.position();
+  render.setGlobalVector(position_, Vector4(p, 0.0f), positionHint_);
+  render.setGlobalFloat(attenuation_, LightAttenuation, attenuationHint_);
+  const Vector3 forward = root ? t.localRotation() * math::forward : t.forward();
+  const Vector3 f = inverse ? -forward : forward;
+  render.setGlobalVector(direction_, Vector4(f, 0.0f), directionHint_);
 }
 
 void LightDirectionControl::start() {

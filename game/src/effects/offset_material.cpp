@@ -32,7 +32,7 @@ void offsetMaterial::update() {
   Material* material = renderer->material(static_cast<std::size_t>(indexMat)); // throws out of range
   if (material == nullptr) throw Error("offsetMaterial on \"" + gameObject().name() + "\": the slot has no material");
   const auto time = static_cast<float>(world.time().time);
-  material->setTextureOffset(mainTex, Vector2(time * scrollSpeedX, time * scrollSpeedY));
+  material->setTextureOffset(mainTex, Vector2(time * scrollSpeedX, time * scrollSpeedY), mainTexHint_);
 }
 
 } // namespace zoq::game

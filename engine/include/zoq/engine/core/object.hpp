@@ -5,6 +5,7 @@
 // so every handle that still names it reads as absent (the engine's "fake null") and is never
 // dereferenced. Handles are cheap to copy and may be kept across frames; raw pointers may not.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -64,10 +65,31 @@ private:
 };
 
 namespace detail {
+struct HandleSlot {
+  Object* object = nullptr;
+  std::uint32_t generation = 1;
+};
+/// Where the handle table's slots are now, kept current by the table as it grows. Look-ups read it
+/// inline: a handle is read several times per component per frame, and a call per read cost
+/// more than the read itself.
+struct HandleTableView {
+  const HandleSlot* slots = nullptr;
+  std::size_t size = 0;
+};
+inline HandleTableView handleTableView;
+
 /// Live object for a (slot, generation) pair, or null when it was destroyed.
-Object* lookupHandle(std::uint32_t slot, std::uint32_t generation) noexcept;
+inline Object* lookupHandle(std::uint32_t slot, std::uint32_t generation) noexcept {
+  const HandleTableView view = handleTableView;
+  if (slot >= view.size) return nullptr;
+  const HandleSlot& s = view.slots[slot];
+  return s.generation == generation ? s.object : nullptr;
+}
 /// Asks for the table entry of `slot` ahead of a look-up.
-void prefetchHandle(std::uint32_t slot) noexcept;
+inline void prefetchHandle(std::uint32_t slot) noexcept {
+  const HandleTableView view = handleTableView;
+  if (slot < view.size) __builtin_prefetch(view.slots + slot);
+}
 } // namespace detail
 
 /// Safe reference to an engine object. Reads as null once the object is destroyed.

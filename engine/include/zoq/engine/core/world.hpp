@@ -82,6 +82,9 @@ public:
         for (; g < groupCount; ++g, i = 0) {
           const std::size_t n = groups[g].items.size();
           for (; i < n; ++i) {
+            // Components are scattered on the heap: ask for the ones a few calls ahead so that
+            // their reads overlap the calls before them.
+            if (i + kPrefetchAhead < n) prefetchComponent(groups[g].items[i + kPrefetchAhead]);
             Component* c = groups[g].items[i]; // re-read: the pass may add groups or remove items
             if (c != nullptr) call(*c);
           }
@@ -103,6 +106,14 @@ public:
   [[nodiscard]] std::size_t size(List list) const;
 
 private:
+  static constexpr std::size_t kPrefetchAhead = 8;
+  /// The first lines of a component, where its own hook state sits (null is a no-op).
+  static void prefetchComponent(const Component* c) noexcept {
+    const char* bytes = reinterpret_cast<const char*>(c);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 64);
+    __builtin_prefetch(bytes + 128);
+  }
   struct Group {
     std::vector<Component*> items;
     std::size_t holes = 0;

@@ -48,6 +48,13 @@ struct TextureValue {
   friend bool operator==(const TextureValue&, const TextureValue&) = default;
 };
 
+/// Where a property was found last in a property list. A caller that writes the same property
+/// every frame keeps one per property and the write skips the search. Any value is safe: the entry
+/// it names is checked against the id before use, and a stale hint costs one search and is mended.
+struct ShaderPropertyHint {
+  std::uint32_t index = UINT32_MAX;
+};
+
 /// Named shader values of every kind, one value per name, kept sorted by name (so they are written
 /// in a fixed order). Setting a name that exists replaces its value (and its kind) without
 /// allocating; getters of an absent name, or of a name holding another kind, give the kind's
@@ -91,6 +98,34 @@ public:
   void setColor(ShaderPropertyId id, const Color& value);
   void setVector(ShaderPropertyId id, const Vector4& value);
   void setTextureOffset(ShaderPropertyId id, const Vector2& offset);
+  // The same, starting from where the property was found last: a hit is written in place here.
+  void setFloat(ShaderPropertyId id, float value, ShaderPropertyHint& hint) {
+    if (Entry* entry = hinted(id, hint)) {
+      entry->value = value;
+    } else {
+      slot(id, value, hint).value = value;
+    }
+  }
+  void setColor(ShaderPropertyId id, const Color& value, ShaderPropertyHint& hint) {
+    if (Entry* entry = hinted(id, hint)) {
+      entry->value = value;
+    } else {
+      slot(id, value, hint).value = value;
+    }
+  }
+  void setVector(ShaderPropertyId id, const Vector4& value, ShaderPropertyHint& hint) {
+    if (Entry* entry = hinted(id, hint)) {
+      entry->value = value;
+    } else {
+      slot(id, value, hint).value = value;
+    }
+  }
+  void setTextureOffset(ShaderPropertyId id, const Vector2& offset, ShaderPropertyHint& hint) {
+    Entry* entry = hinted(id, hint);
+    if (entry == nullptr) entry = &slot(id, TextureValue{}, hint);
+    if (!std::holds_alternative<TextureValue>(entry->value)) entry->value = TextureValue{};
+    std::get<TextureValue>(entry->value).offset = offset;
+  }
   [[nodiscard]] float getFloat(ShaderPropertyId id) const;
   [[nodiscard]] Color getColor(ShaderPropertyId id) const;
   [[nodiscard]] Vector4 getVector(ShaderPropertyId id) const;
@@ -121,6 +156,13 @@ private:
   /// The entry of `name`, made (with `initial`) when absent.
   Entry& slot(std::string_view name, const Value& initial);
   Entry& slot(ShaderPropertyId id, const Value& initial);
+  Entry& slot(ShaderPropertyId id, const Value& initial, ShaderPropertyHint& hint);
+  /// The entry the hint names when it holds `id` (valid ids are unique within a list, so it is the
+  /// one a search would find).
+  Entry* hinted(ShaderPropertyId id, const ShaderPropertyHint& hint) {
+    if (hint.index < entries_.size() && id.valid() && entries_[hint.index].id == id) return &entries_[hint.index];
+    return nullptr;
+  }
   std::vector<Entry> entries_;
 };
 
@@ -146,6 +188,7 @@ public:
   void setFloat(ShaderPropertyId id, float value) { values_.setFloat(id, value); }
   void setColor(ShaderPropertyId id, const Color& value) { values_.setColor(id, value); }
   void setVector(ShaderPropertyId id, const Vector4& value) { values_.setVector(id, value); }
+  void setColor(ShaderPropertyId id, const Color& value, ShaderPropertyHint& hint) { values_.setColor(id, value, hint); }
   [[nodiscard]] Color getColor(ShaderPropertyId id) const { return values_.getColor(id); }
 
   [[nodiscard]] float getFloat(std::string_view name) const { return values_.getFloat(name); }
@@ -229,6 +272,12 @@ public:
   void setColor(ShaderPropertyId id, const Color& value) { properties_.setColor(id, value); }
   void setVector(ShaderPropertyId id, const Vector4& value) { properties_.setVector(id, value); }
   void setTextureOffset(ShaderPropertyId id, const Vector2& offset) { properties_.setTextureOffset(id, offset); }
+  void setColor(ShaderPropertyId id, const Color& value, ShaderPropertyHint& hint) {
+    properties_.setColor(id, value, hint);
+  }
+  void setTextureOffset(ShaderPropertyId id, const Vector2& offset, ShaderPropertyHint& hint) {
+    properties_.setTextureOffset(id, offset, hint);
+  }
   [[nodiscard]] float getFloat(ShaderPropertyId id) const { return properties_.getFloat(id); }
   [[nodiscard]] Color getColor(ShaderPropertyId id) const { return properties_.getColor(id); }
   [[nodiscard]] Vector2 getTextureOffset(ShaderPropertyId id) const { return properties_.getTextureOffset(id); }

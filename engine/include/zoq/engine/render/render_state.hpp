@@ -182,6 +182,13 @@ public:
   void setGlobalFloat(ShaderPropertyId id, float value) { globals_.setFloat(id, value); }
   void setGlobalColor(ShaderPropertyId id, const Color& value) { globals_.setColor(id, value); }
   void setGlobalVector(ShaderPropertyId id, const Vector4& value) { globals_.setVector(id, value); }
+  void setGlobalFloat(ShaderPropertyId id, float value, ShaderPropertyHint& hint) { globals_.setFloat(id, value, hint); }
+  void setGlobalColor(ShaderPropertyId id, const Color& value, ShaderPropertyHint& hint) {
+    globals_.setColor(id, value, hint);
+  }
+  void setGlobalVector(ShaderPropertyId id, const Vector4& value, ShaderPropertyHint& hint) {
+    globals_.setVector(id, value, hint);
+  }
   [[nodiscard]] float getGlobalFloat(std::string_view name) const { return globals_.getFloat(name); }
   [[nodiscard]] std::int32_t getGlobalInt(std::string_view name) const { return globals_.getInt(name); }
   [[nodiscard]] Color getGlobalColor(std::string_view name) const { return globals_.getColor(name); }

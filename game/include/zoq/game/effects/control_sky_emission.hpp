@@ -31,6 +31,7 @@ private:
   // The id of `MatPropertyName`, made again on enable when the name changed.
   std::string idName_;
   ShaderPropertyId id_;
+  ShaderPropertyHint hint_; // where the property was found last in the material
 };
 
 } // namespace zoq::game

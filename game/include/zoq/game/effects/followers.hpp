@@ -26,6 +26,7 @@ public:
 
 private:
   Handle<Renderer> _renderer;
+  ShaderPropertyHint color0Hint_; // where "_Color0" was found last in the renderer's block
 };
 
 /// "_Color" of its mesh renderer's shared material = the image's colour; hidden at alpha 0.

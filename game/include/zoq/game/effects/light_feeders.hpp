@@ -53,6 +53,13 @@ private:
   ShaderPropertyId position_;
   ShaderPropertyId attenuation_;
   ShaderPropertyId direction_;
+  // Where each of the six globals was found last (written every frame).
+  ShaderPropertyHint colorHint_;
+  ShaderPropertyHint intensityHint_;
+  ShaderPropertyHint backHint_;
+  ShaderPropertyHint positionHint_;
+  ShaderPropertyHint attenuationHint_;
+  ShaderPropertyHint directionHint_;
   bool idsMade_ = false;
 };
 

@@ -29,6 +29,7 @@ public:
 private:
   Handle<Renderer> rend;
   float counter = 0.0f;
+  ShaderPropertyHint mainTexHint_; // where "_MainTex" was found last in the material
 };
 
 class CopyMaterials final : public Behaviour {
