@@ -1,6 +1,7 @@
 #include "zoq/engine/core/world.hpp"
 
 #include "zoq/engine/core/error.hpp"
+#include "zoq/engine/core/reentry.hpp"
 #include "zoq/engine/core/transform.hpp"
 
 #include <algorithm>
@@ -230,6 +231,9 @@ void World::wakeObjects(std::span<GameObject* const> objects) {
 }
 
 void World::setActiveNow(GameObject& object, bool active) {
+  // Hooks run from here may change activation again; a loop of them ends at the nesting limit.
+  const ReentryGuard guard;
+  if (guard.refused()) return;
   object.activeSelf_ = active;
   bool parentActive = false;
   if (Transform* parent = object.transform().parent()) {

@@ -4,7 +4,8 @@
 // A call names a target object, a component type on it ("GameObject" for the object itself), an
 // operation of that type and an optional argument. Invoking the list makes the calls in order; a
 // call whose target is gone or whose operation fails is logged as an error and the rest still run.
-// Code may also add run-time listeners, called after the persistent calls.
+// Code may also add run-time listeners, called after the persistent calls. A list that ends up
+// calling itself again stops at a fixed nesting depth (zoq/engine/core/reentry.hpp).
 //
 // File form: [{"target": "/Menu/Button", "component": "Light", "method": "SetIntensity", "arg": 2.5}]
 // where "arg" is absent, a bool, an integer, a number, a text, null or {"object": "/Path"}.
@@ -38,7 +39,13 @@ public:
   void removeAllListeners() { listeners_.clear(); }
   [[nodiscard]] bool empty() const { return calls.empty() && listeners_.empty(); }
 
+  /// Where the list was read from ("scenes/Menu.json: /objects/0/components/1/OnActivate"), kept
+  /// by copies; "" for lists made by code. Errors about the list name it.
+  [[nodiscard]] const std::string& origin() const { return origin_; }
+  void setOrigin(std::string origin) { origin_ = std::move(origin); }
+
 private:
+  std::string origin_;
   std::vector<std::function<void()>> listeners_;
 };
 
@@ -56,10 +63,14 @@ struct Codec<EventArg> {
 template <>
 struct Codec<EventList> {
   static constexpr const char* kind = "event list";
-  static void read(ReadContext& c, const JsonElement& e, EventList& v) { Codec<std::vector<EventCall>>::read(c, e, v.calls); }
+  static void read(ReadContext& c, const JsonElement& e, EventList& v) {
+    Codec<std::vector<EventCall>>::read(c, e, v.calls);
+    v.setOrigin(c.file() + ": " + c.place());
+  }
   static void write(WriteContext& c, JsonWriter& w, const EventList& v) { Codec<std::vector<EventCall>>::write(c, w, v.calls); }
   static void copy(const CopyContext& c, EventList& target, const EventList& source) {
     Codec<std::vector<EventCall>>::copy(c, target.calls, source.calls);
+    target.setOrigin(source.origin());
   }
 };
 
