@@ -74,22 +74,26 @@ void UpdateLists::remove(Component& component) {
     group.items[static_cast<std::size_t>(slot)] = nullptr;
     ++group.holes;
     component.listSlot_[list] = -1;
-    if (!running_[list]) compact(static_cast<List>(list));
+    // Passes skip the holes; closing them once they are half the group keeps a removal O(1)
+    // amortised, so taking many components out (a scene unload) stays linear.
+    if (!running_[list] && group.holes * 2 > group.items.size()) compactGroup(static_cast<List>(list), group);
   }
 }
 
-void UpdateLists::compact(List list) {
-  for (Group& group : groups_[list]) {
-    if (group.holes == 0) continue;
-    std::size_t out = 0;
-    for (Component* c : group.items) {
-      if (c == nullptr) continue;
-      c->listSlot_[list] = static_cast<std::int32_t>(out);
-      group.items[out++] = c;
-    }
-    group.items.resize(out);
-    group.holes = 0;
+void UpdateLists::compactGroup(List list, Group& group) {
+  std::size_t out = 0;
+  for (Component* c : group.items) {
+    if (c == nullptr) continue;
+    c->listSlot_[list] = static_cast<std::int32_t>(out);
+    group.items[out++] = c;
   }
+  group.items.resize(out);
+  group.holes = 0;
+}
+
+void UpdateLists::compact(List list) {
+  for (Group& group : groups_[list])
+    if (group.holes != 0) compactGroup(list, group);
 }
 
 std::size_t UpdateLists::size(List list) const {

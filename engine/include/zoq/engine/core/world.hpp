@@ -107,6 +107,7 @@ private:
     std::size_t holes = 0;
   };
   void compact(List list);
+  void compactGroup(List list, Group& group);
   std::array<std::vector<Group>, 3> groups_; // indexed by type index
   std::array<bool, 3> running_{};
 };

@@ -133,6 +133,10 @@ public:
   /// Checks clip times (non-negative, finite, at most two clips overlapping at any time, each
   /// clip's asset of this family). Throws ContentError through the context.
   void validate(ReadContext& context) const;
+
+private:
+  /// For each clip, whether it lies entirely inside another (in O(n log n)).
+  [[nodiscard]] std::vector<bool> clipsInsideOthers() const;
 };
 
 struct TimelineMarker {
