@@ -203,6 +203,20 @@ TEST(InputScript, BadScriptsNameThePlaceOfTheFault) {
   }
 }
 
+TEST(InputScript, AScriptOfMoreEventsThanTheLimitIsRefusedBeforeTheyAreRead) {
+  std::string text = "[0";
+  text.reserve(2 * kMaxInputEvents + 8);
+  for (std::size_t i = 0; i < kMaxInputEvents; ++i) text += ",0";
+  text += "]";
+  try {
+    parseInputScript(text, "script.json");
+    ADD_FAILURE() << "accepted";
+  } catch (const ContentError& e) {
+    EXPECT_EQ(e.place(), "");
+    EXPECT_THAT(e.message(), HasSubstr("at most 2000000 events"));
+  }
+}
+
 TEST(InputScript, MalformedJsonNamesTheLineAndColumn) {
   try {
     parseInputScript("[\n  {\"time\": 0, \"focus\": true,}\n]", "script.json");

@@ -87,6 +87,8 @@ std::string readFileText(const fs::path& file, const std::string& displayName) {
   // parsing them. The spare capacity lets a JSON parser read the text in place.
   const std::streamoff size = in.tellg();
   if (size < 0) throw ContentError(displayName, "", "cannot read the file");
+  if (static_cast<std::uintmax_t>(size) > kMaxContentFileBytes)
+    throw ContentError(displayName, "", "the file is larger than the 256 MB a content file may be");
   std::string text;
   text.reserve(static_cast<std::size_t>(size) + 64);
   text.resize(static_cast<std::size_t>(size));

@@ -415,6 +415,9 @@ JsonDocument JsonDocument::load(const std::filesystem::path& path, const std::st
   const auto status = std::filesystem::status(path, ec);
   if (ec || !std::filesystem::exists(status)) throw ContentError(name, "", "file not found");
   if (!std::filesystem::is_regular_file(status)) throw ContentError(name, "", "not a regular file");
+  if (const auto size = std::filesystem::file_size(path, ec); !ec && size > kMaxContentFileBytes) {
+    throw ContentError(name, "", "the file is larger than the 256 MB a content file may be");
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ContentError(name, "", "cannot open the file");
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

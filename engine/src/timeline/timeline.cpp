@@ -142,6 +142,10 @@ void TrackAsset::validate(ReadContext& context) const {
     ReadContext::Scope scope(context, member);
     context.fail(message);
   };
+  if (clips.size() > kMaxClipsPerTrack) {
+    context.fail("a track holds at most " + std::to_string(kMaxClipsPerTrack) + " clips, this one " +
+                 std::to_string(clips.size()));
+  }
   // Every clip's own fields first: the tests between clips below sort by finite times.
   for (std::size_t i = 0; i < clips.size(); ++i) {
     ReadContext::Scope scope(context, i);

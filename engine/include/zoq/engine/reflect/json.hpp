@@ -76,6 +76,10 @@ private:
   std::vector<std::string> segments_;
 };
 
+/// Largest content file read (JSON files, text assets, scenario files): past it the file is refused
+/// as a content error before it is read (docs/limits.md).
+inline constexpr std::uintmax_t kMaxContentFileBytes = std::uintmax_t{256} << 20;
+
 /// A parsed JSON document. Owns the parser and the bytes it points into.
 class JsonDocument {
 public:

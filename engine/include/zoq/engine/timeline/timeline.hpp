@@ -98,6 +98,9 @@ public:
 };
 
 /// One clip on a track.
+/// Clips one track may hold (docs/limits.md).
+inline constexpr std::size_t kMaxClipsPerTrack = 1'000'000;
+
 struct TimelineClip {
   ZOQ_RECORD(TimelineClip)
   std::string displayName;
