@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <optional>
 
 namespace zoq::app {
 namespace {
@@ -317,6 +319,11 @@ InputEvent readEvent(ReadContext& c, const JsonElement& value) {
   return event;
 }
 
+[[noreturn]] void failTooMany(ReadContext& c, std::size_t count) {
+  c.fail("an input script holds at most " + std::to_string(kMaxInputEvents) + " events, this one " +
+         std::to_string(count));
+}
+
 std::vector<InputEvent> readScript(const JsonDocument& document, const std::string& file) {
   ReadContext c(file);
   const JsonElement& root = document.root();
@@ -325,12 +332,106 @@ std::vector<InputEvent> readScript(const JsonDocument& document, const std::stri
   json::readArray(
       c, root,
       [&](std::size_t count) {
-        if (count > kMaxInputEvents)
-          c.fail("an input script holds at most " + std::to_string(kMaxInputEvents) + " events, this one " +
-                 std::to_string(count));
+        if (count > kMaxInputEvents) failTooMany(c, count);
         events.resize(count);
       },
       [&](std::size_t index, const JsonElement& item) { events[index] = readEvent(c, item); });
+  return events;
+}
+
+/// A run of consecutive events of the script's top-level list: the text from the first one's start
+/// to the delimiter after the last one.
+struct Chunk {
+  std::size_t begin;
+  std::size_t end;
+  std::size_t first; // index of the first event
+  std::size_t count;
+};
+
+constexpr std::size_t kEventsPerChunk = 4096;
+
+bool isSpace(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
+
+/// Splits a top-level JSON list into chunks of events by following strings and brackets. False
+/// when the text is not a plain list (the whole text is then parsed, which reports the fault).
+bool splitIntoChunks(std::string_view text, std::vector<Chunk>& chunks, std::size_t& total) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n && isSpace(text[i])) ++i;
+  if (i >= n || text[i] != '[') return false;
+  ++i;
+  while (i < n && isSpace(text[i])) ++i;
+  total = 0;
+  if (i < n && text[i] == ']') {
+    ++i;
+  } else {
+    for (;;) {
+      const std::size_t start = i;
+      int depth = 0;
+      for (;;) {
+        if (i >= n) return false;
+        const char ch = text[i];
+        if (ch == '"') {
+          for (++i; i < n && text[i] != '"'; ++i)
+            if (text[i] == '\\') ++i;
+          if (i >= n) return false;
+        } else if (ch == '[' || ch == '{') {
+          ++depth;
+        } else if (ch == ']' || ch == '}') {
+          if (depth == 0) break;
+          --depth;
+        } else if (ch == ',' && depth == 0) {
+          break;
+        }
+        ++i;
+      }
+      if (chunks.empty() || chunks.back().count == kEventsPerChunk) chunks.push_back(Chunk{start, i, total, 0});
+      chunks.back().end = i;
+      ++chunks.back().count;
+      ++total;
+      if (text[i] == ']') {
+        ++i;
+        break;
+      }
+      ++i; // the comma
+    }
+  }
+  while (i < n && isSpace(text[i])) ++i;
+  return i == n;
+}
+
+/// Reads a script a few thousand events at a time, so that the parsed form of a long script is
+/// never held whole beside its events (the events are many times smaller than a parsed document).
+std::vector<InputEvent> readScriptText(std::string_view text, const std::string& file) {
+  std::vector<Chunk> chunks;
+  std::size_t total = 0;
+  if (!splitIntoChunks(text, chunks, total)) return readScript(JsonDocument::parse(text, file), file);
+  ReadContext c(file);
+  if (total > kMaxInputEvents) failTooMany(c, total);
+  std::vector<InputEvent> events(total);
+  std::string piece;
+  for (const Chunk& chunk : chunks) {
+    piece.assign(1, '[');
+    piece.append(text.substr(chunk.begin, chunk.end - chunk.begin));
+    piece += ']';
+    std::optional<JsonDocument> document;
+    try {
+      document.emplace(JsonDocument::parse(piece, file));
+    } catch (const ContentError&) {
+      // The fault is in this piece: the whole text names its line and column.
+      return readScript(JsonDocument::parse(text, file), file);
+    }
+    std::size_t read = 0;
+    json::readArray(
+        c, document->root(), [&](std::size_t count) { read = count; },
+        [&](std::size_t index, const JsonElement& item) {
+          c.pop(); // the place is the event's index in the whole script
+          c.push(chunk.first + index);
+          events[chunk.first + index] = readEvent(c, item);
+        });
+    // A piece that reads as another number of values was split wrongly: read the text whole.
+    if (read != chunk.count) return readScript(JsonDocument::parse(text, file), file);
+  }
   return events;
 }
 
@@ -400,12 +501,20 @@ void applyCall(World& world, const CallEvent& call) {
 } // namespace
 
 std::vector<InputEvent> parseInputScript(std::string_view text, const std::string& file) {
-  return readScript(JsonDocument::parse(text, file), file);
+  return readScriptText(text, file);
 }
 
 std::vector<InputEvent> loadInputScript(const std::filesystem::path& path) {
   const std::string file = path.string();
-  return readScript(JsonDocument::load(path, file), file);
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec || !std::filesystem::is_regular_file(path, ec) || size > kMaxContentFileBytes)
+    return readScript(JsonDocument::load(path, file), file); // it reports what is wrong with the file
+  std::string text(static_cast<std::size_t>(size), '\0');
+  std::ifstream in(path, std::ios::binary);
+  if (!in || !in.read(text.data(), static_cast<std::streamsize>(text.size())))
+    return readScript(JsonDocument::load(path, file), file);
+  return readScriptText(text, file);
 }
 
 std::int64_t frameAtTime(double time, double fps) {

@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace zoq::app {
 namespace {
 
@@ -214,6 +216,52 @@ TEST(InputScript, AScriptOfMoreEventsThanTheLimitIsRefusedBeforeTheyAreRead) {
   } catch (const ContentError& e) {
     EXPECT_EQ(e.place(), "");
     EXPECT_THAT(e.message(), HasSubstr("at most 2000000 events"));
+  }
+}
+
+/// A script of `count` key events, one per line, with `replace(i)` standing for event i when it
+/// gives a text.
+std::string longScript(std::size_t count, const std::function<std::string(std::size_t)>& replace) {
+  std::string text = "[\n";
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string special = replace(i);
+    text += special.empty() ? R"({"time": )" + std::to_string(i) + R"(, "key": {"down": "p"}})" : special;
+    text += i + 1 < count ? ",\n" : "\n";
+  }
+  return text + "]";
+}
+
+TEST(InputScript, ALongScriptIsReadInPiecesWithPlacesCountedInTheWholeScript) {
+  // Texts with brackets, commas and escaped quotes must not split an event.
+  const std::string tricky =
+      R"({"time": 1, "call": {"object": "/A,]}[{\"x\"", "component": "LogMessage", "method": "Info", "arg": "],[{"}})";
+  const std::vector<InputEvent> events =
+      parseInputScript(longScript(10000, [&](std::size_t i) { return i == 4095 || i == 4096 ? tricky : ""; }), "s.json");
+  ASSERT_EQ(events.size(), 10000u);
+  EXPECT_EQ(std::get<CallEventPtr>(events[4096].action)->object, "/A,]}[{\"x\"");
+  EXPECT_EQ(std::get<std::string>(std::get<CallEventPtr>(events[4095].action)->arg), "],[{");
+  EXPECT_EQ(events[9999].time, 9999.0);
+
+  struct Case {
+    const char* what;
+    std::size_t at;
+    const char* event;
+    const char* place;
+  };
+  const Case cases[] = {
+      {"a fault in a later piece", 9000, R"({"time": 1, "key": {"down": "nope"}})", "/9000/key/down"},
+      {"a syntax error in a later piece", 9000, R"({"time": 1,, "focus": true})", "line 9002, column "},
+      {"an empty entry", 5000, " ", "line 5002, column "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = longScript(10000, [&](std::size_t i) { return i == c.at ? std::string(c.event) : ""; });
+    try {
+      parseInputScript(text, "s.json");
+      ADD_FAILURE() << "accepted";
+    } catch (const ContentError& e) {
+      EXPECT_THAT(e.place(), ::testing::StartsWith(c.place));
+    }
   }
 }
 
