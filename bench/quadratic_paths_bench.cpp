@@ -1,8 +1,10 @@
 // Paths whose cost once grew with the square of the content: unloading a scene of many roots
 // (each root left the scene's root list by a search, each component left the per-frame lists
 // by compacting them whole) and checking a track of many clips (every clip against every other).
-// The cost per root and per clip ("per_item") should stay flat from 1,000 to 100,000.
+// Releasing many unused resources had the same fault (each released asset searched every table).
+// The cost per root, per clip and per asset ("per_item") should stay flat from 1,000 to 100,000.
 #include "zoq/engine/engine.hpp"
+#include "zoq/engine/assets/resources.hpp"
 #include "zoq/engine/timeline/activation_track.hpp"
 
 #include <benchmark/benchmark.h>
@@ -73,5 +75,23 @@ void BM_CheckTrackClips(benchmark::State& state) {
   reportPerItem(state, count);
 }
 BENCHMARK(BM_CheckTrackClips)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
+
+void BM_ReleaseUnusedResources(benchmark::State& state) {
+  zoq::registerEngineTypes();
+  const auto count = state.range(0);
+  World world;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (std::int64_t i = 0; i < count; ++i) {
+      auto text = std::make_unique<zoq::TextAsset>();
+      text->setResource(true);
+      world.assets().add("Resources/Text" + std::to_string(i) + ".txt", std::move(text));
+    }
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(world.assets().releaseResources()); // nothing uses them: all go
+  }
+  reportPerItem(state, count);
+}
+BENCHMARK(BM_ReleaseUnusedResources)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
