@@ -25,9 +25,21 @@ public:
   std::int64_t turns = 0;
 };
 
+class Waiter final : public Behaviour {
+  ZOQ_OBJECT(Waiter, Behaviour)
+public:
+  void start() override { startRoutine(wait()); }
+
+private:
+  zoq::Routine wait() {
+    for (;;) co_await zoq::NextFrame{};
+  }
+};
+
 } // namespace
 
 ZOQ_DEFINE_TYPE(Spinner, "zoq::bench::Spinner") {}
+ZOQ_DEFINE_TYPE(Waiter, "zoq::bench::Waiter") {}
 
 namespace {
 
@@ -55,6 +67,26 @@ void BM_UnloadSceneRoots(benchmark::State& state) {
   reportPerItem(state, roots);
 }
 BENCHMARK(BM_UnloadSceneRoots)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
+
+// The same with a routine running on every root (each destroyed component's routines are stopped).
+void BM_UnloadSceneRootsWithRoutines(benchmark::State& state) {
+  zoq::registerEngineTypes();
+  const auto roots = state.range(0);
+  World world;
+  world.scenes().createLoadedScene("Base");
+  for (auto _ : state) {
+    state.PauseTiming();
+    zoq::Scene& scene = world.scenes().createLoadedScene("Big");
+    for (std::int64_t i = 0; i < roots; ++i) world.createGameObject("Root", &scene)->addComponent<Waiter>();
+    world.step(); // started: every waiter has a routine
+    auto unload = world.scenes().unloadSceneAsync(&scene);
+    state.ResumeTiming();
+    world.step();
+    benchmark::DoNotOptimize(unload->isDone());
+  }
+  reportPerItem(state, roots);
+}
+BENCHMARK(BM_UnloadSceneRootsWithRoutines)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 
 void BM_CheckTrackClips(benchmark::State& state) {
   zoq::registerEngineTypes();

@@ -34,6 +34,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zoq {
@@ -242,6 +243,7 @@ private:
   void wakeObjects(std::span<GameObject* const> objects);
   void destroyGameObjectNow(GameObject& object);
   void resumeRoutine(RoutineEntry& entry);
+  void forgetRoutine(const RoutineEntry& entry);
   void releaseObject(GameObject& object);
   void releaseComponent(Component& component);
   void compactTypeIndex();
@@ -265,6 +267,10 @@ private:
   std::vector<Handle<Component>> pendingStarts_;
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   std::vector<DelayedCall> delayed_;
+  // Who owns what is scheduled, so stopping a component's routines or delayed calls does not read
+  // every one of them (a scene unload stops those of every component it destroys).
+  std::unordered_map<const Component*, std::vector<RoutineEntry*>> routinesByOwner_;
+  std::unordered_map<const Component*, std::uint32_t> delayedByOwner_;
   std::vector<PendingDestroy> pendingDestroys_;
   std::vector<std::pair<FramePhase, FrameSystem*>> systems_;
   std::vector<std::pair<bool, bool>> notifications_; // (isFocus, value)
