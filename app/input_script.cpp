@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <optional>
 
 namespace zoq::app {
 namespace {
@@ -48,7 +50,10 @@ InputAction readKey(ReadContext& c, const JsonElement& value) {
   json::readObject(c, value, [&](std::string_view key, const JsonElement& v) {
     if (key != "down" && key != "up") unknownMember(c, key, "\"down\" or \"up\"");
     if (event) c.fail("a key event has one of \"down\" or \"up\", not both");
-    event = KeyEvent{readName(c, v, "a key name"), key == "down"};
+    const std::string_view name = json::readStringView(c, v);
+    const std::string_view known = Input::knownKey(name);
+    if (known.empty()) c.fail("unknown key \"" + std::string(name) + "\" (keys are named as in zoq/engine/input/input.hpp: \"p\", \"return\", \"left shift\", \"f1\", ...)");
+    event = KeyEvent{known, key == "down"};
   });
   if (!event) c.fail("a key event needs \"down\" or \"up\" with a key name");
   return *event;
@@ -87,9 +92,9 @@ InputAction readMouse(ReadContext& c, const JsonElement& value) {
 InputAction readController(ReadContext& c, const JsonElement& value) {
   json::requireObject(c, value);
   std::optional<Controller> controller;
-  std::optional<std::string> button;
+  std::optional<std::string_view> button;
   std::optional<bool> down;
-  std::optional<std::string> axis;
+  std::optional<std::string_view> axis;
   std::optional<float> axisValue;
   json::readObject(c, value, [&](std::string_view key, const JsonElement& v) {
     if (key == "controller") {
@@ -101,13 +106,20 @@ InputAction readController(ReadContext& c, const JsonElement& value) {
       else
         c.fail("a controller is \"left\" or \"right\"");
     } else if (key == "button") {
-      button = readName(c, v, "a button name");
+      const std::string_view name = json::readStringView(c, v);
+      button = Headset::knownButton(name);
+      if (button->empty())
+        c.fail("unknown controller button \"" + std::string(name) + "\" (Start, One, Two, Three, Four, PrimaryIndexTrigger, PrimaryHandTrigger or PrimaryThumbstick)");
     } else if (key == "down") {
       down = json::readBool(c, v);
     } else if (key == "axis") {
-      axis = readName(c, v, "an axis name");
+      const std::string_view name = json::readStringView(c, v);
+      axis = Headset::knownAxis(name);
+      if (axis->empty())
+        c.fail("unknown controller axis \"" + std::string(name) + "\" (PrimaryIndexTrigger, PrimaryHandTrigger, SecondaryIndexTrigger or SecondaryHandTrigger)");
     } else if (key == "value") {
       axisValue = json::readFloat(c, v);
+      if (!(*axisValue >= 0.0f && *axisValue <= 1.0f)) c.fail("an axis value is between 0 and 1");
     } else {
       unknownMember(c, key, "\"controller\" with \"button\" and \"down\", or with \"axis\" and \"value\"");
     }
@@ -179,31 +191,100 @@ CallArg readCallArg(ReadContext& c, const JsonElement& value) {
   c.fail("a call argument is null, a bool, a number, a text or {\"object\": \"/Path\"}");
 }
 
+/// Whether an argument read from the script converts to what an operation takes (as the
+/// operation's own conversion does when the call is made).
+bool argumentFits(const CallArg& arg, ArgKind kind) {
+  switch (kind) {
+  case ArgKind::None: return std::holds_alternative<std::monostate>(arg);
+  case ArgKind::Bool: return std::holds_alternative<bool>(arg);
+  case ArgKind::Int: return std::holds_alternative<std::int64_t>(arg);
+  case ArgKind::Float: return std::holds_alternative<std::int64_t>(arg) || std::holds_alternative<double>(arg);
+  case ArgKind::String: return std::holds_alternative<std::string>(arg);
+  case ArgKind::Object: return std::holds_alternative<ObjectArg>(arg) || std::holds_alternative<std::monostate>(arg);
+  }
+  return false;
+}
+
+const char* describeArgument(const CallArg& arg) {
+  switch (arg.index()) {
+  case 0: return "no argument";
+  case 1: return "a bool";
+  case 2: return "an integer";
+  case 3: return "a number";
+  case 4: return "a text";
+  default: return "an object";
+  }
+}
+
+/// The operation of a type, or of a type derived from it (the component found on the object at
+/// run time may be of a derived type).
+const MethodInfo* findOperation(const TypeInfo& type, std::string_view name) {
+  if (const MethodInfo* method = type.findMethod(name)) return method;
+  for (const TypeInfo* other : TypeRegistry::all()) {
+    if (other != &type && other->isA(type))
+      if (const MethodInfo* method = other->findMethod(name)) return method;
+  }
+  return nullptr;
+}
+
+bool namesGameObject(std::string_view name) { return name == "GameObject" || name == "zoq::GameObject"; }
+
+/// Refuses calls that can never be made, whatever the scene holds: an unknown type, a type that is
+/// not a component, an operation the type lacks, an argument of a kind the operation does not take.
+void checkCall(ReadContext& c, const CallEvent& call) {
+  const TypeInfo* type = namesGameObject(call.component) ? &GameObject::staticType() : TypeRegistry::find(call.component);
+  {
+    const ReadContext::Scope at(c, "component");
+    if (type == nullptr) c.fail("unknown component type '" + call.component + "'");
+    if (type != &GameObject::staticType() && !type->isComponent())
+      c.fail("'" + type->name() + "' is not a component type");
+  }
+  const MethodInfo* method = findOperation(*type, call.method);
+  if (method == nullptr) {
+    const ReadContext::Scope at(c, "method");
+    c.fail("'" + type->name() + "' has no operation '" + call.method + "'");
+  }
+  if (!argumentFits(call.arg, method->arg)) {
+    const ReadContext::Scope at(c, "arg");
+    const std::string takes = method->arg == ArgKind::None ? std::string("no argument")
+                                                           : std::string("an argument of kind ") + argKindName(method->arg);
+    c.fail(type->name() + "." + call.method + " takes " + takes + ", not " + describeArgument(call.arg));
+  }
+  if (const auto* ref = std::get_if<ObjectArg>(&call.arg); ref != nullptr && !ref->component.empty() &&
+                                                          !namesGameObject(ref->component)) {
+    const ReadContext::Scope at(c, "arg");
+    const ReadContext::Scope member(c, "component");
+    const TypeInfo* argType = TypeRegistry::find(ref->component);
+    if (argType == nullptr || !argType->isComponent()) c.fail("unknown component type '" + ref->component + "'");
+  }
+}
+
 InputAction readCall(ReadContext& c, const JsonElement& value) {
   json::requireObject(c, value);
-  CallEvent call;
+  auto call = std::make_shared<CallEvent>();
   bool hasObject = false;
   bool hasComponent = false;
   bool hasMethod = false;
   json::readObject(c, value, [&](std::string_view key, const JsonElement& v) {
     if (key == "object") {
-      call.object = readName(c, v, "an object path");
+      call->object = readName(c, v, "an object path");
       hasObject = true;
     } else if (key == "component") {
-      call.component = readName(c, v, "a component type");
+      call->component = readName(c, v, "a component type");
       hasComponent = true;
     } else if (key == "method") {
-      call.method = readName(c, v, "a method name");
+      call->method = readName(c, v, "a method name");
       hasMethod = true;
     } else if (key == "arg") {
-      call.arg = readCallArg(c, v);
+      call->arg = readCallArg(c, v);
     } else {
       unknownMember(c, key, "\"object\", \"component\", \"method\" and an optional \"arg\"");
     }
   });
   requireExactly(c, {{"object", hasObject}, {"component", hasComponent}, {"method", hasMethod}},
                  "{\"object\": \"/Path\", \"component\": \"Type\", \"method\": \"Name\", \"arg\": value}");
-  return call;
+  checkCall(c, *call);
+  return CallEventPtr(std::move(call));
 }
 
 InputEvent readEvent(ReadContext& c, const JsonElement& value) {
@@ -244,14 +325,119 @@ InputEvent readEvent(ReadContext& c, const JsonElement& value) {
   return event;
 }
 
+[[noreturn]] void failTooMany(ReadContext& c, std::size_t count) {
+  c.fail("an input script holds at most " + std::to_string(kMaxInputEvents) + " events, this one " +
+         std::to_string(count));
+}
+
 std::vector<InputEvent> readScript(const JsonDocument& document, const std::string& file) {
   ReadContext c(file);
   const JsonElement& root = document.root();
   if (json::kindOf(root) != json::Kind::Array) c.fail("an input script is a list of events");
   std::vector<InputEvent> events;
   json::readArray(
-      c, root, [&](std::size_t count) { events.resize(count); },
+      c, root,
+      [&](std::size_t count) {
+        if (count > kMaxInputEvents) failTooMany(c, count);
+        events.resize(count);
+      },
       [&](std::size_t index, const JsonElement& item) { events[index] = readEvent(c, item); });
+  return events;
+}
+
+/// A run of consecutive events of the script's top-level list: the text from the first one's start
+/// to the delimiter after the last one.
+struct Chunk {
+  std::size_t begin;
+  std::size_t end;
+  std::size_t first; // index of the first event
+  std::size_t count;
+};
+
+constexpr std::size_t kEventsPerChunk = 4096;
+
+bool isSpace(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
+
+/// Splits a top-level JSON list into chunks of events by following strings and brackets. False
+/// when the text is not a plain list (the whole text is then parsed, which reports the fault).
+bool splitIntoChunks(std::string_view text, std::vector<Chunk>& chunks, std::size_t& total) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n && isSpace(text[i])) ++i;
+  if (i >= n || text[i] != '[') return false;
+  ++i;
+  while (i < n && isSpace(text[i])) ++i;
+  total = 0;
+  if (i < n && text[i] == ']') {
+    ++i;
+  } else {
+    for (;;) {
+      const std::size_t start = i;
+      int depth = 0;
+      for (;;) {
+        if (i >= n) return false;
+        const char ch = text[i];
+        if (ch == '"') {
+          for (++i; i < n && text[i] != '"'; ++i)
+            if (text[i] == '\\') ++i;
+          if (i >= n) return false;
+        } else if (ch == '[' || ch == '{') {
+          ++depth;
+        } else if (ch == ']' || ch == '}') {
+          if (depth == 0) break;
+          --depth;
+        } else if (ch == ',' && depth == 0) {
+          break;
+        }
+        ++i;
+      }
+      if (chunks.empty() || chunks.back().count == kEventsPerChunk) chunks.push_back(Chunk{start, i, total, 0});
+      chunks.back().end = i;
+      ++chunks.back().count;
+      ++total;
+      if (text[i] == ']') {
+        ++i;
+        break;
+      }
+      ++i; // the comma
+    }
+  }
+  while (i < n && isSpace(text[i])) ++i;
+  return i == n;
+}
+
+/// Reads a script a few thousand events at a time, so that the parsed form of a long script is
+/// never held whole beside its events (the events are many times smaller than a parsed document).
+std::vector<InputEvent> readScriptText(std::string_view text, const std::string& file) {
+  std::vector<Chunk> chunks;
+  std::size_t total = 0;
+  if (!splitIntoChunks(text, chunks, total)) return readScript(JsonDocument::parse(text, file), file);
+  ReadContext c(file);
+  if (total > kMaxInputEvents) failTooMany(c, total);
+  std::vector<InputEvent> events(total);
+  std::string piece;
+  for (const Chunk& chunk : chunks) {
+    piece.assign(1, '[');
+    piece.append(text.substr(chunk.begin, chunk.end - chunk.begin));
+    piece += ']';
+    std::optional<JsonDocument> document;
+    try {
+      document.emplace(JsonDocument::parse(piece, file));
+    } catch (const ContentError&) {
+      // The fault is in this piece: the whole text names its line and column.
+      return readScript(JsonDocument::parse(text, file), file);
+    }
+    std::size_t read = 0;
+    json::readArray(
+        c, document->root(), [&](std::size_t count) { read = count; },
+        [&](std::size_t index, const JsonElement& item) {
+          c.pop(); // the place is the event's index in the whole script
+          c.push(chunk.first + index);
+          events[chunk.first + index] = readEvent(c, item);
+        });
+    // A piece that reads as another number of values was split wrongly: read the text whole.
+    if (read != chunk.count) return readScript(JsonDocument::parse(text, file), file);
+  }
   return events;
 }
 
@@ -321,12 +507,20 @@ void applyCall(World& world, const CallEvent& call) {
 } // namespace
 
 std::vector<InputEvent> parseInputScript(std::string_view text, const std::string& file) {
-  return readScript(JsonDocument::parse(text, file), file);
+  return readScriptText(text, file);
 }
 
 std::vector<InputEvent> loadInputScript(const std::filesystem::path& path) {
   const std::string file = path.string();
-  return readScript(JsonDocument::load(path, file), file);
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec || !std::filesystem::is_regular_file(path, ec) || size > kMaxContentFileBytes)
+    return readScript(JsonDocument::load(path, file), file); // it reports what is wrong with the file
+  std::string text(static_cast<std::size_t>(size), '\0');
+  std::ifstream in(path, std::ios::binary);
+  if (!in || !in.read(text.data(), static_cast<std::streamsize>(text.size())))
+    return readScript(JsonDocument::load(path, file), file);
+  return readScriptText(text, file);
 }
 
 std::int64_t frameAtTime(double time, double fps) {
@@ -378,43 +572,40 @@ void applyInputEvent(World& world, const InputEvent& event) {
           if (!world.localization().select(action.code))
             world.log().error("Input script: the project has no locale '" + action.code + "'");
         } else {
-          static_assert(std::is_same_v<A, CallEvent>);
-          applyCall(world, action);
+          static_assert(std::is_same_v<A, CallEventPtr>);
+          applyCall(world, *action);
         }
       },
       event.action);
 }
 
 EventPhase phaseOf(const InputEvent& event) {
-  return std::holds_alternative<CallEvent>(event.action) || std::holds_alternative<LocaleEvent>(event.action)
+  return std::holds_alternative<CallEventPtr>(event.action) || std::holds_alternative<LocaleEvent>(event.action)
              ? EventPhase::AfterStep
              : EventPhase::BeforeStep;
 }
 
-InputSchedule::InputSchedule(std::vector<InputEvent> events, double fps) {
-  for (InputEvent& event : events) {
-    const std::int64_t frame = frameAtTime(event.time, fps);
-    Queue& queue = queues_[static_cast<int>(phaseOf(event))];
-    queue.entries.push_back(Entry{frame, std::move(event)});
-  }
-  // In time order; events with the same time keep their order in the script.
-  for (Queue& queue : queues_) {
-    std::stable_sort(queue.entries.begin(), queue.entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.event.time < b.event.time; });
-  }
+InputSchedule::InputSchedule(std::vector<InputEvent> events, double fps) : events_(std::move(events)), fps_(fps) {
+  // In time order; events with the same time keep their order in the script. Sorted in place:
+  // a long script is held once.
+  std::stable_sort(events_.begin(), events_.end(), [](const InputEvent& a, const InputEvent& b) { return a.time < b.time; });
 }
 
 void InputSchedule::apply(World& world, std::int64_t frame, EventPhase phase) {
-  Queue& queue = queues_[static_cast<int>(phase)];
-  while (queue.next < queue.entries.size() && queue.entries[queue.next].frame <= frame) {
-    applyInputEvent(world, queue.entries[queue.next].event);
-    ++queue.next;
+  std::size_t& next = next_[static_cast<int>(phase)];
+  for (; next < events_.size(); ++next) {
+    const InputEvent& event = events_[next];
+    if (frameAtTime(event.time, fps_) > frame) break;
+    if (phaseOf(event) == phase) applyInputEvent(world, event);
   }
 }
 
 std::size_t InputSchedule::remaining() const {
   std::size_t count = 0;
-  for (const Queue& queue : queues_) count += queue.entries.size() - queue.next;
+  for (int phase = 0; phase < 2; ++phase) {
+    for (std::size_t i = next_[phase]; i < events_.size(); ++i)
+      if (static_cast<int>(phaseOf(events_[i])) == phase) ++count;
+  }
   return count;
 }
 

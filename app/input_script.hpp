@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,8 +20,10 @@ class World;
 
 namespace zoq::app {
 
+// Key, button and axis names are checked when the script is read and then point into the
+// engine's tables of names (zoq/engine/input/input.hpp), so an event holds no text of its own.
 struct KeyEvent {
-  std::string key;
+  std::string_view key; // lower case, as the engine lists it
   bool down = true;
 };
 struct MouseButtonEvent {
@@ -38,12 +41,12 @@ struct MouseWheelEvent {
 };
 struct ControllerButtonEvent {
   Controller controller = Controller::Right;
-  std::string button;
+  std::string_view button;
   bool down = true;
 };
 struct ControllerAxisEvent {
   Controller controller = Controller::Right;
-  std::string axis;
+  std::string_view axis;
   float value = 0.0f;
 };
 struct FocusEvent {
@@ -79,16 +82,25 @@ struct CallEvent {
   CallArg arg;
 };
 
+/// Calls are held out of line, so that the many small events of a long script stay small.
+using CallEventPtr = std::shared_ptr<const CallEvent>;
+
 using InputAction =
     std::variant<KeyEvent, MouseButtonEvent, MouseMoveEvent, MousePositionEvent, MouseWheelEvent, ControllerButtonEvent,
-                 ControllerAxisEvent, FocusEvent, SuspendEvent, HeadsetEvent, LocaleEvent, CallEvent>;
+                 ControllerAxisEvent, FocusEvent, SuspendEvent, HeadsetEvent, LocaleEvent, CallEventPtr>;
+
+/// Events a script may hold; past it the script is refused as a content error.
+inline constexpr std::size_t kMaxInputEvents = 2'000'000;
 
 struct InputEvent {
   double time = 0.0;
   InputAction action;
 };
 
-/// Reads a script. Throws ContentError naming `file` and the place of the fault.
+/// Reads a script. Throws ContentError naming `file` and the place of the fault: besides the form
+/// of each event, key, button and axis names must be ones the engine lists, and a call must name
+/// a component type (or "GameObject") that has the operation, with an argument of the kind the
+/// operation takes. The object paths of calls are resolved only when the calls are made.
 std::vector<InputEvent> parseInputScript(std::string_view text, const std::string& file);
 std::vector<InputEvent> loadInputScript(const std::filesystem::path& path);
 
@@ -122,15 +134,10 @@ public:
   [[nodiscard]] std::size_t remaining() const;
 
 private:
-  struct Entry {
-    std::int64_t frame;
-    InputEvent event;
-  };
-  struct Queue {
-    std::vector<Entry> entries;
-    std::size_t next = 0;
-  };
-  Queue queues_[2]; // by EventPhase
+  // One list in application order; each phase has its own cursor and skips the other's events.
+  std::vector<InputEvent> events_;
+  double fps_ = 60.0;
+  std::size_t next_[2] = {0, 0}; // by EventPhase
 };
 
 } // namespace zoq::app

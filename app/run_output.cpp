@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cinttypes>
+#include <cstring>
 
 namespace zoq::app {
 namespace {
@@ -99,7 +101,23 @@ void LogPrinter::write(const LogRecord& record) {
   else
     appendTextRecord(record, line_);
   if (progress_ != nullptr && progress_->shown() && progress_->sharesScreenWithLog()) progress_->hide();
-  std::fwrite(line_.data(), 1, line_.size(), out_);
+  if (failed_) return;
+  if (std::fwrite(line_.data(), 1, line_.size(), out_) != line_.size()) noteFailure();
+}
+
+bool LogPrinter::flush() {
+  if (!failed_ && (std::fflush(out_) != 0 || std::ferror(out_) != 0)) noteFailure();
+  return !failed_;
+}
+
+void LogPrinter::noteFailure() {
+  failed_ = true;
+  errno_ = errno;
+}
+
+std::string LogPrinter::failureText() const {
+  return std::string("zoq: cannot write the log to standard output: ") +
+         (errno_ != 0 ? std::strerror(errno_) : "the write failed");
 }
 
 } // namespace zoq::app

@@ -51,18 +51,28 @@ private:
   bool shown_ = false;
 };
 
-/// Writes log records to a stream in the chosen format.
+/// Writes log records to a stream in the chosen format. Every write is checked: after the first
+/// one that fails nothing more is written, and `failed()` says why, so the run can end with
+/// exit code 1 instead of reporting success with a log cut short.
 class LogPrinter {
 public:
   LogPrinter(std::FILE* out, LogFormat format, Progress* progress);
   void write(const LogRecord& record);
-  void flush() { std::fflush(out_); }
+  /// Hands what is buffered to the system; false when this or an earlier write failed.
+  bool flush();
+  [[nodiscard]] bool failed() const { return failed_; }
+  /// "zoq: cannot write the log: <reason>".
+  [[nodiscard]] std::string failureText() const;
 
 private:
+  void noteFailure();
+
   std::FILE* out_;
   LogFormat format_;
   Progress* progress_;
   std::string line_;
+  bool failed_ = false;
+  int errno_ = 0;
 };
 
 } // namespace zoq::app

@@ -156,10 +156,12 @@ int run(const RunOptions& options, LogPrinter& printer, Progress& progress, RunR
       writeFile(options.snapshotDir / snapshotFileName(frame), writeSnapshot(world));
       ++nextSnapshot;
     }
+    // A crash loses at most the frame being run; a log that cannot be written ends the run.
+    if (!printer.flush()) throw RunFault{kExitFailure, printer.failureText()};
     progress.frameDone(frame, world.time().unscaledTime, lastFrame);
   }
 
-  printer.flush();
+  if (!printer.flush()) throw RunFault{kExitFailure, printer.failureText()};
   progress.hide();
   if (untilQuit && !world.quitRequested()) {
     std::fprintf(stderr, "zoq: the story did not quit within %g s of simulated time; stopped there (--max-seconds)\n",
@@ -205,7 +207,8 @@ int runStory(const RunOptions& options) {
   game::registerGameTypes();
 
   const bool logOnTerminal = isatty(fileno(stdout)) != 0;
-  // A log going to a file or a pipe is written in large blocks; a terminal keeps its line buffering.
+  // A log going to a file or a pipe is buffered in large blocks and handed over at the end of each
+  // frame; a terminal keeps its line buffering.
   if (!logOnTerminal) std::setvbuf(stdout, nullptr, _IOFBF, std::size_t{1} << 16);
   Progress progress(stderr, logOnTerminal);
   LogPrinter printer(stdout, options.log, &progress);
@@ -221,16 +224,17 @@ int runStory(const RunOptions& options) {
   std::string failure;
 
   auto fail = [&](int code, const std::string& message) {
-    printer.flush();
+    const bool logWritten = printer.flush();
     progress.hide();
     std::fprintf(stderr, "%s\n", message.c_str());
     failure = message;
+    if (!logWritten && message != printer.failureText()) std::fprintf(stderr, "%s\n", printer.failureText().c_str());
     return code;
   };
   int code = kExitOk;
   try {
     code = run(options, printer, progress, recorder.get(), reached);
-    printer.flush();
+    if (!printer.flush()) code = fail(kExitFailure, printer.failureText());
   } catch (const ContentError& e) {
     code = fail(kExitContent, contentErrorText(e));
   } catch (const RunFault& e) {

@@ -8,11 +8,45 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace zoq::app {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+
+} // namespace
+
+/// A call target with an operation of each argument kind.
+class ScriptTarget : public Behaviour {
+  ZOQ_OBJECT(ScriptTarget, Behaviour)
+public:
+  void poke() {}
+  void count(int n) { last = n; }
+  void scale(float f) { last = static_cast<double>(f); }
+  void toggle(bool b) { last = b ? 1.0 : 0.0; }
+  void face(GameObject* /*target*/) {}
+  double last = 0.0;
+};
+
+ZOQ_DEFINE_TYPE(ScriptTarget, "zoq::test::ScriptTarget") {
+  t.method<&ScriptTarget::poke>("Poke");
+  t.method<&ScriptTarget::count>("Count");
+  t.method<&ScriptTarget::scale>("Scale");
+  t.method<&ScriptTarget::toggle>("Toggle");
+  t.method<&ScriptTarget::face>("Face");
+}
+
+namespace {
+
+/// Calls are checked against the registered types when a script is read.
+std::vector<InputEvent> parseInputScriptWithTypes(std::string_view text, const std::string& file) {
+  testing::registerAllTypes();
+  (void)ScriptTarget::staticType();
+  return parseInputScript(text, file);
+}
+#define parseInputScript parseInputScriptWithTypes
 
 TEST(InputScript, ReadsEveryAction) {
   const std::vector<InputEvent> events = parseInputScript(R"([
@@ -30,10 +64,10 @@ TEST(InputScript, ReadsEveryAction) {
     {"time": 5, "locale": "fr"},
     {"time": 6, "call": {"object": "/Root/A", "component": "LogMessage", "method": "Info", "arg": "hi"}},
     {"time": 6, "call": {"object": "/Root/A", "component": "GameObject", "method": "SetActive", "arg": false}},
-    {"time": 6, "call": {"object": "/A", "component": "X", "method": "M", "arg": {"object": "/B", "component": "Light"}}},
-    {"time": 6, "call": {"object": "/A", "component": "X", "method": "M", "arg": 2}},
-    {"time": 6, "call": {"object": "/A", "component": "X", "method": "M", "arg": 2.5}},
-    {"time": 6, "call": {"object": "/A", "component": "X", "method": "M"}}
+    {"time": 6, "call": {"object": "/A", "component": "ScriptTarget", "method": "Face", "arg": {"object": "/B", "component": "Light"}}},
+    {"time": 6, "call": {"object": "/A", "component": "ScriptTarget", "method": "Count", "arg": 2}},
+    {"time": 6, "call": {"object": "/A", "component": "ScriptTarget", "method": "Scale", "arg": 2.5}},
+    {"time": 6, "call": {"object": "/A", "component": "ScriptTarget", "method": "Poke"}}
   ])",
                                                           "script.json");
   ASSERT_EQ(events.size(), 18u);
@@ -43,7 +77,7 @@ TEST(InputScript, ReadsEveryAction) {
   EXPECT_EQ(keyDown.key, "p");
   EXPECT_TRUE(keyDown.down);
   const auto& keyUp = std::get<KeyEvent>(events[1].action);
-  EXPECT_EQ(keyUp.key, "Left Shift");
+  EXPECT_EQ(keyUp.key, "left shift"); // as the engine names it
   EXPECT_FALSE(keyUp.down);
 
   const auto& button = std::get<MouseButtonEvent>(events[2].action);
@@ -70,18 +104,18 @@ TEST(InputScript, ReadsEveryAction) {
   EXPECT_EQ(headset.vrFocus, std::optional<bool>(false));
   EXPECT_EQ(std::get<LocaleEvent>(events[11].action).code, "fr");
 
-  const auto& call = std::get<CallEvent>(events[12].action);
-  EXPECT_EQ(call.object, "/Root/A");
-  EXPECT_EQ(call.component, "LogMessage");
-  EXPECT_EQ(call.method, "Info");
-  EXPECT_EQ(std::get<std::string>(call.arg), "hi");
-  EXPECT_EQ(std::get<bool>(std::get<CallEvent>(events[13].action).arg), false);
-  const auto& reference = std::get<ObjectArg>(std::get<CallEvent>(events[14].action).arg);
+  const auto call = [&](std::size_t i) -> const CallEvent& { return *std::get<CallEventPtr>(events[i].action); };
+  EXPECT_EQ(call(12).object, "/Root/A");
+  EXPECT_EQ(call(12).component, "LogMessage");
+  EXPECT_EQ(call(12).method, "Info");
+  EXPECT_EQ(std::get<std::string>(call(12).arg), "hi");
+  EXPECT_EQ(std::get<bool>(call(13).arg), false);
+  const auto& reference = std::get<ObjectArg>(call(14).arg);
   EXPECT_EQ(reference.object, "/B");
   EXPECT_EQ(reference.component, "Light");
-  EXPECT_EQ(std::get<std::int64_t>(std::get<CallEvent>(events[15].action).arg), 2);
-  EXPECT_EQ(std::get<double>(std::get<CallEvent>(events[16].action).arg), 2.5);
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(std::get<CallEvent>(events[17].action).arg));
+  EXPECT_EQ(std::get<std::int64_t>(call(15).arg), 2);
+  EXPECT_EQ(std::get<double>(call(16).arg), 2.5);
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(call(17).arg));
 }
 
 TEST(InputScript, AnEmptyListIsAScriptWithoutEvents) { EXPECT_TRUE(parseInputScript("[]", "s.json").empty()); }
@@ -104,7 +138,7 @@ TEST(InputScript, BadScriptsNameThePlaceOfTheFault) {
       {R"([{"time": 0, "focus": 1}])", "/0/focus", ""},
       {R"([{"time": 0, "key": {"down": "p", "up": "p"}}])", "/0/key/up", "not both"},
       {R"([{"time": 0, "key": {"held": "p"}}])", "/0/key/held", "unknown member"},
-      {R"([{"time": 0, "key": {"down": ""}}])", "/0/key/down", "empty"},
+      {R"([{"time": 0, "key": {"down": ""}}])", "/0/key/down", "unknown key \"\""},
       {R"([{"time": 0, "key": {}}])", "/0/key", "needs \"down\" or \"up\""},
       {R"([{"time": 0, "mouse": {"button": 3, "down": true}}])", "/0/mouse/button", "0, 1 or 2"},
       {R"([{"time": 0, "mouse": {"button": 0}}])", "/0/mouse", "a mouse event is"},
@@ -117,17 +151,45 @@ TEST(InputScript, BadScriptsNameThePlaceOfTheFault) {
        "missing \"down\""},
       {R"([{"time": 0, "controller": {"controller": "left", "axis": "PrimaryIndexTrigger"}}])", "/0/controller",
        "missing \"value\""},
-      {R"([{"time": 0, "controller": {"controller": "left", "button": "One", "axis": "X", "value": 1}}])",
+      {R"([{"time": 0, "controller": {"controller": "left", "button": "One", "axis": "PrimaryIndexTrigger", "value": 1}}])",
        "/0/controller", "one of"},
+      {R"([{"time": 0, "key": {"down": "pp"}}])", "/0/key/down", "unknown key \"pp\""},
+      {R"([{"time": 0, "key": {"up": "Left  Shift"}}])", "/0/key/up", "unknown key"},
+      {R"([{"time": 0, "controller": {"controller": "left", "button": "start", "down": true}}])",
+       "/0/controller/button", "unknown controller button \"start\""},
+      {R"([{"time": 0, "controller": {"controller": "left", "axis": "Trigger", "value": 1}}])",
+       "/0/controller/axis", "unknown controller axis"},
+      {R"([{"time": 0, "controller": {"controller": "left", "axis": "PrimaryIndexTrigger", "value": 1.5}}])",
+       "/0/controller/value", "between 0 and 1"},
+      {R"([{"time": 0, "call": {"object": "/A", "component": "NoSuchType", "method": "Poke"}}])",
+       "/0/call/component", "unknown component type 'NoSuchType'"},
+      {R"([{"time": 0, "call": {"object": "/A", "component": "AudioClip", "method": "Poke"}}])",
+       "/0/call/component", "not a component type"},
+      {R"([{"time": 0, "call": {"object": "/A", "component": "ScriptTarget", "method": "Prod"}}])",
+       "/0/call/method", "has no operation 'Prod'"},
+      {R"([{"time": 0, "call": {"object": "/A", "component": "Transform", "method": "Info", "arg": "x"}}])",
+       "/0/call/method", "has no operation 'Info'"},
+      {R"([{"time": 0, "call": {"object": "/A", "component": "ScriptTarget", "method": "Poke", "arg": 1}}])",
+       "/0/call/arg", "takes no argument, not an integer"},
+      {R"([{"time": 0, "call": {"object": "/A", "component": "LogMessage", "method": "Info"}}])",
+       "/0/call/arg", "not no argument"},
+      {R"([{"time": 0, "call": {"object": "/A", "component": "ScriptTarget", "method": "Count", "arg": 2.5}}])",
+       "/0/call/arg", "not a number"},
+      {R"([{"time": 0, "call": {"object": "/A", "component": "ScriptTarget", "method": "Toggle", "arg": "yes"}}])",
+       "/0/call/arg", "not a text"},
+      {R"([{"time": 0, "call": {"object": "/A", "component": "ScriptTarget", "method": "Scale", "arg": {"object": "/B"}}}])",
+       "/0/call/arg", "not an object"},
+      {R"([{"time": 0, "call": {"object": "/A", "component": "ScriptTarget", "method": "Face", "arg": {"object": "/B", "component": "Nope"}}}])",
+       "/0/call/arg/component", "unknown component type 'Nope'"},
       {R"([{"time": 0, "headset": {}}])", "/0/headset", "at least one"},
       {R"([{"time": 0, "headset": {"focus": true}}])", "/0/headset/focus", "unknown member"},
       {R"([{"time": 0, "locale": ""}])", "/0/locale", "empty"},
-      {R"([{"time": 0, "call": {"object": "/A", "component": "X"}}])", "/0/call", "missing \"method\""},
-      {R"([{"time": 0, "call": {"object": "/A", "component": "X", "method": "M", "arg": [1]}}])", "/0/call/arg",
+      {R"([{"time": 0, "call": {"object": "/A", "component": "ScriptTarget"}}])", "/0/call", "missing \"method\""},
+      {R"([{"time": 0, "call": {"object": "/A", "component": "ScriptTarget", "method": "Count", "arg": [1]}}])", "/0/call/arg",
        "a call argument is"},
-      {R"([{"time": 0, "call": {"object": "/A", "component": "X", "method": "M", "arg": {"component": "Y"}}}])",
+      {R"([{"time": 0, "call": {"object": "/A", "component": "ScriptTarget", "method": "Count", "arg": {"component": "Y"}}}])",
        "/0/call/arg", "{\"object\""},
-      {R"([{"time": 0, "focus": true}, {"time": 1, "call": {"object": "/A", "component": "X", "method": "M", "extra": 1}}])",
+      {R"([{"time": 0, "focus": true}, {"time": 1, "call": {"object": "/A", "component": "ScriptTarget", "method": "Count", "extra": 1}}])",
        "/1/call/extra", "unknown member"},
   };
   for (const Case& c : cases) {
@@ -139,6 +201,66 @@ TEST(InputScript, BadScriptsNameThePlaceOfTheFault) {
       EXPECT_EQ(e.file(), "script.json");
       EXPECT_EQ(e.place(), c.place);
       EXPECT_THAT(e.message(), HasSubstr(c.message));
+    }
+  }
+}
+
+TEST(InputScript, AScriptOfMoreEventsThanTheLimitIsRefusedBeforeTheyAreRead) {
+  std::string text = "[0";
+  text.reserve(2 * kMaxInputEvents + 8);
+  for (std::size_t i = 0; i < kMaxInputEvents; ++i) text += ",0";
+  text += "]";
+  try {
+    parseInputScript(text, "script.json");
+    ADD_FAILURE() << "accepted";
+  } catch (const ContentError& e) {
+    EXPECT_EQ(e.place(), "");
+    EXPECT_THAT(e.message(), HasSubstr("at most 2000000 events"));
+  }
+}
+
+/// A script of `count` key events, one per line, with `replace(i)` standing for event i when it
+/// gives a text.
+std::string longScript(std::size_t count, const std::function<std::string(std::size_t)>& replace) {
+  std::string text = "[\n";
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string special = replace(i);
+    text += special.empty() ? R"({"time": )" + std::to_string(i) + R"(, "key": {"down": "p"}})" : special;
+    text += i + 1 < count ? ",\n" : "\n";
+  }
+  return text + "]";
+}
+
+TEST(InputScript, ALongScriptIsReadInPiecesWithPlacesCountedInTheWholeScript) {
+  // Texts with brackets, commas and escaped quotes must not split an event.
+  const std::string tricky =
+      R"({"time": 1, "call": {"object": "/A,]}[{\"x\"", "component": "LogMessage", "method": "Info", "arg": "],[{"}})";
+  const std::vector<InputEvent> events =
+      parseInputScript(longScript(10000, [&](std::size_t i) { return i == 4095 || i == 4096 ? tricky : ""; }), "s.json");
+  ASSERT_EQ(events.size(), 10000u);
+  EXPECT_EQ(std::get<CallEventPtr>(events[4096].action)->object, "/A,]}[{\"x\"");
+  EXPECT_EQ(std::get<std::string>(std::get<CallEventPtr>(events[4095].action)->arg), "],[{");
+  EXPECT_EQ(events[9999].time, 9999.0);
+
+  struct Case {
+    const char* what;
+    std::size_t at;
+    const char* event;
+    const char* place;
+  };
+  const Case cases[] = {
+      {"a fault in a later piece", 9000, R"({"time": 1, "key": {"down": "nope"}})", "/9000/key/down"},
+      {"a syntax error in a later piece", 9000, R"({"time": 1,, "focus": true})", "line 9002, column "},
+      {"an empty entry", 5000, " ", "line 5002, column "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = longScript(10000, [&](std::size_t i) { return i == c.at ? std::string(c.event) : ""; });
+    try {
+      parseInputScript(text, "s.json");
+      ADD_FAILURE() << "accepted";
+    } catch (const ContentError& e) {
+      EXPECT_THAT(e.place(), ::testing::StartsWith(c.place));
     }
   }
 }
@@ -251,14 +373,14 @@ TEST_F(InputEvents, CallsReachComponentsOnActiveAndInactiveObjects) {
 TEST_F(InputEvents, ACallThatCannotBeMadeIsLoggedAndTheNextStillRuns) {
   apply(R"([
     {"time": 0, "call": {"object": "/Nowhere", "component": "LogMessage", "method": "Info", "arg": "x"}},
-    {"time": 0, "call": {"object": "/Root", "component": "Transform", "method": "Info", "arg": "x"}},
-    {"time": 0, "call": {"object": "/Root", "component": "LogMessage", "method": "Info"}},
+    {"time": 0, "call": {"object": "/Root", "component": "AudioSource", "method": "Play"}},
+    {"time": 0, "call": {"object": "/Root", "component": "LookAt", "method": "LookAtObject", "arg": {"object": "/Gone"}}},
     {"time": 0, "call": {"object": "/Root", "component": "LogMessage", "method": "Info", "arg": "made"}}
   ])");
   EXPECT_THAT(messages(LogLevel::Error),
               ElementsAre("Input script: LogMessage.Info on /Nowhere: no object at this path",
-                          HasSubstr("Input script: Transform.Info on /Root: "),
-                          HasSubstr("Input script: LogMessage.Info on /Root: ")));
+                          HasSubstr("Input script: AudioSource.Play on /Root: "),
+                          HasSubstr("Input script: LookAt.LookAtObject on /Root: the argument /Gone was not found")));
   EXPECT_THAT(messages(LogLevel::Info), ElementsAre("made"));
 }
 
@@ -291,7 +413,7 @@ TEST(InputScript, CallsAndLocalesComeAfterTheStepEverythingElseBefore) {
     {"time": 0, "key": {"down": "p"}}, {"time": 0, "mouse": {"wheel": [0, 1]}},
     {"time": 0, "controller": {"controller": "left", "button": "One", "down": true}}, {"time": 0, "focus": true},
     {"time": 0, "suspend": true}, {"time": 0, "headset": {"present": true}},
-    {"time": 0, "locale": "fr"}, {"time": 0, "call": {"object": "/A", "component": "B", "method": "C"}}
+    {"time": 0, "locale": "fr"}, {"time": 0, "call": {"object": "/A", "component": "ScriptTarget", "method": "Poke"}}
   ])",
                                                           "script.json");
   std::vector<EventPhase> phases;

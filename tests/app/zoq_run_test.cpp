@@ -314,27 +314,51 @@ TEST(ZoqRun, CallsThatCannotBeMadeAreLoggedAsErrorsAndTheRunGoesOn) {
            "\", \"method\": \"" + method + "\"" + (arg.empty() ? "" : ", \"arg\": " + arg) + "}}";
   };
   scratch.write("input.json",
-                script({call("/Nowhere", "LogMessage", "Info", "\"x\""), call("/Probe", "NoSuchType", "Info", "\"x\""),
-                        call("/Probe", "Spawner", "Spawn", ""), call("/Probe", "LogMessage", "Shout", "\"x\""),
-                        call("/Probe", "LogMessage", "Info", "3"),
-                        call("/Probe", "LogMessage", "Info", "{\"object\": \"/Missing\"}"),
+                script({call("/Nowhere", "LogMessage", "Info", "\"x\""), call("/Probe", "Spawner", "Spawn", ""),
+                        call("/Probe", "LookAt", "LookAtObject", "{\"object\": \"/Missing\"}"),
                         call("/Probe/Hidden", "LogMessage", "Info", "\"inactive objects are found too\""),
                         say("0.2", "Info", "still running")}));
   const ZoqRun run = runZoq({"run", probe(), "--fps", "10", "--frames", "3", "--log", "jsonl", "--input", "input.json"},
                             scratch.path());
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::vector<JsonRecord> records = parseLog(run.out);
-  ASSERT_EQ(records.size(), 8u) << run.out;
-  const char* named[] = {"/Nowhere", "NoSuchType", "Spawner", "Shout", "Info", "/Missing"};
-  for (std::size_t i = 0; i < 6; ++i) {
+  ASSERT_EQ(records.size(), 5u) << run.out;
+  const char* named[] = {"/Nowhere", "Spawner", "/Missing"};
+  for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(named[i]);
     EXPECT_EQ(records[i].level, "error");
     EXPECT_EQ(records[i].frame, 1);
     EXPECT_THAT(records[i].message, HasSubstr(named[i]));
   }
-  EXPECT_EQ(records[6].message, "inactive objects are found too");
-  EXPECT_EQ(records[7].message, "still running");
-  EXPECT_EQ(records[7].frame, 2);
+  EXPECT_EQ(records[3].message, "inactive objects are found too");
+  EXPECT_EQ(records[4].message, "still running");
+  EXPECT_EQ(records[4].frame, 2);
+}
+
+TEST(ZoqRun, CallsThatCanNeverBeMadeAreContentErrorsOfTheScript) {
+  struct Case {
+    const char* call;
+    const char* stderrHas;
+  };
+  const Case cases[] = {
+      {R"({"object": "/Probe", "component": "NoSuchType", "method": "Info", "arg": "x"})",
+       "input.json: /1/call/component: unknown component type 'NoSuchType'"},
+      {R"({"object": "/Probe", "component": "LogMessage", "method": "Shout", "arg": "x"})",
+       "input.json: /1/call/method: 'zoq::LogMessage' has no operation 'Shout'"},
+      {R"({"object": "/Probe", "component": "LogMessage", "method": "Info", "arg": 3})",
+       "input.json: /1/call/arg: zoq::LogMessage.Info takes an argument of kind"},
+      {R"({"object": "/Probe", "component": "QuitApplication", "method": "Quit", "arg": true})",
+       "input.json: /1/call/arg: zoq::QuitApplication.Quit takes no argument, not a bool"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    ScratchDir scratch;
+    scratch.write("input.json", script({say("0", "Info", "first"), std::string("{\"time\": 1, \"call\": ") + c.call + "}"}));
+    const ZoqRun run = runZoq({"run", probe(), "--frames", "3", "--input", "input.json"}, scratch.path());
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_THAT(run.err, HasSubstr(c.stderrHas));
+    EXPECT_THAT(run.out, IsEmpty()); // refused before the first frame
+  }
 }
 
 // Reads values out of a snapshot by their member path.

@@ -179,6 +179,10 @@ struct Check {
   const char* message;
 };
 
+const std::string kOverLongTexture = R"({"lightmaps": ["a", ")" + std::string(251, 'L') + R"("]})";
+const std::string kLongestTexture = R"({"lightmaps": [")" + std::string(250, 'L') + R"("]})";
+const std::string kOverLongMaterial = R"({"lightmaps": [], "materials": ["sub/)" + std::string(300, 'M') + R"("]})";
+
 TEST_F(ScenarioFileTest, ChecksWhatApplyingNeedsBeforeAnythingChanges) {
   const Check cases[] = {
       {"lightmaps absent", R"({"lightmapsMode": 0})", "F", "", "missing member 'lightmaps'"},
@@ -201,6 +205,11 @@ TEST_F(ScenarioFileTest, ChecksWhatApplyingNeedsBeforeAnythingChanges) {
        "material 'F/../../M' is refused: it leaves the Resources folder"},
       {"a slash inside a texture name stays inside", R"({"lightmaps": ["/a"]})", "F", nullptr, nullptr},
       {"a scenario at the top of Resources", R"({"lightmaps": ["a"], "materials": ["m.txt"]})", "", nullptr, nullptr},
+      {"a texture name no file can have", kOverLongTexture.c_str(), "F", "/lightmaps/1",
+       "is refused: a name in it is longer than a file name may be"},
+      {"a texture name that just fits with its ending", kLongestTexture.c_str(), "F", nullptr, nullptr},
+      {"a material name no file can have", kOverLongMaterial.c_str(), "F", "/materials/0",
+       "is refused: a name in it is longer than a file name may be"},
   };
   for (const Check& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,6 +1,9 @@
 #include "zoq/engine/assets/asset.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <unordered_set>
+#include <vector>
 
 namespace zoq {
 
@@ -37,20 +40,27 @@ std::string AssetDatabase::pathOf(const Object& object) const {
 std::size_t AssetDatabase::releaseResources() {
   std::unordered_set<const Object*> inUse;
   if (usageHook_) usageHook_(inUse);
-  std::size_t released = 0;
-  for (auto it = owned_.begin(); it != owned_.end();) {
-    auto* asset = objectCast<Asset>(it->get());
+  // One pass over each table for all the released assets (one search of every table per asset
+  // made releasing many resources quadratic). They still go oldest first, after their entries.
+  std::unordered_set<const Object*> released;
+  std::vector<std::unique_ptr<Object>> dropped;
+  std::vector<std::unique_ptr<Object>> kept;
+  kept.reserve(owned_.size());
+  for (std::unique_ptr<Object>& owned : owned_) {
+    auto* asset = objectCast<Asset>(owned.get());
     if (asset != nullptr && asset->isResource() && !inUse.contains(asset)) {
-      Object* raw = it->get();
-      std::erase_if(byPath_, [raw](const auto& entry) { return entry.second == raw; });
-      std::erase(order_, raw);
-      it = owned_.erase(it);
-      ++released;
+      released.insert(owned.get());
+      dropped.push_back(std::move(owned));
     } else {
-      ++it;
+      kept.push_back(std::move(owned));
     }
   }
-  return released;
+  owned_ = std::move(kept);
+  if (dropped.empty()) return 0;
+  std::erase_if(byPath_, [&](const auto& entry) { return released.contains(entry.second); });
+  std::erase_if(order_, [&](const Object* object) { return released.contains(object); });
+  for (std::unique_ptr<Object>& asset : dropped) asset.reset();
+  return dropped.size();
 }
 
 bool AssetDatabase::releaseResource(Object& object) {

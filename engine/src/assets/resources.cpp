@@ -85,8 +85,12 @@ std::string readFileText(const fs::path& file, const std::string& displayName) {
   // parsing them. The spare capacity lets a JSON parser read the text in place.
   std::string text;
   std::size_t size = 0;
-  if (readWholeFile(file, text, 64, size) != FileReadResult::Done) {
-    throw ContentError(displayName, "", "cannot read the file");
+  switch (readWholeFile(file, text, 64, size)) {
+  case FileReadResult::Done: break;
+  case FileReadResult::TooLarge:
+    throw ContentError(displayName, "", "the file is larger than the 256 MB a content file may be");
+  case FileReadResult::CannotOpen:
+  case FileReadResult::CannotRead: throw ContentError(displayName, "", "cannot read the file");
   }
   text.resize(size);
   if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&

@@ -1,6 +1,7 @@
 #include "zoq/engine/core/world.hpp"
 
 #include "zoq/engine/core/error.hpp"
+#include "zoq/engine/core/reentry.hpp"
 #include "zoq/engine/core/transform.hpp"
 
 #include <algorithm>
@@ -73,22 +74,26 @@ void UpdateLists::remove(Component& component) {
     group.items[static_cast<std::size_t>(slot)] = nullptr;
     ++group.holes;
     component.listSlot_[list] = -1;
-    if (!running_[list]) compact(static_cast<List>(list));
+    // Passes skip the holes; closing them once they are half the group keeps a removal O(1)
+    // amortised, so taking many components out (a scene unload) stays linear.
+    if (!running_[list] && group.holes * 2 > group.items.size()) compactGroup(static_cast<List>(list), group);
   }
 }
 
-void UpdateLists::compact(List list) {
-  for (Group& group : groups_[list]) {
-    if (group.holes == 0) continue;
-    std::size_t out = 0;
-    for (Component* c : group.items) {
-      if (c == nullptr) continue;
-      c->listSlot_[list] = static_cast<std::int32_t>(out);
-      group.items[out++] = c;
-    }
-    group.items.resize(out);
-    group.holes = 0;
+void UpdateLists::compactGroup(List list, Group& group) {
+  std::size_t out = 0;
+  for (Component* c : group.items) {
+    if (c == nullptr) continue;
+    c->listSlot_[list] = static_cast<std::int32_t>(out);
+    group.items[out++] = c;
   }
+  group.items.resize(out);
+  group.holes = 0;
+}
+
+void UpdateLists::compact(List list) {
+  for (Group& group : groups_[list])
+    if (group.holes != 0) compactGroup(list, group);
 }
 
 std::size_t UpdateLists::size(List list) const {
@@ -110,6 +115,7 @@ World::~World() {
   for (auto& entry : routines_)
     if (entry->handle && !entry->running) entry->handle.destroy();
   routines_.clear();
+  routinesByOwner_.clear();
   scenes_.clear();
   // Objects outside scenes (templates), then assets.
   while (!objects_.empty()) {
@@ -120,6 +126,7 @@ World::~World() {
   for (auto& entry : routines_)
     if (entry->handle) entry->handle.destroy();
   routines_.clear();
+  routinesByOwner_.clear();
   assets_.clear();
   while (!extensions_.empty()) extensions_.pop_back();
   if (g_current == this) g_current = previous_;
@@ -231,6 +238,9 @@ void World::wakeObjects(std::span<GameObject* const> objects) {
 }
 
 void World::setActiveNow(GameObject& object, bool active) {
+  // Hooks run from here may change activation again; a loop of them ends at the nesting limit.
+  const ReentryGuard guard;
+  if (guard.refused()) return;
   object.activeSelf_ = active;
   bool parentActive = false;
   if (Transform* parent = object.transform().parent()) {
@@ -614,6 +624,7 @@ RoutineId World::startRoutine(Component& owner, Routine routine) {
   entry->ownerAddress = &owner;
   entry->id = RoutineId{nextRoutineId_++};
   RoutineEntry& ref = *entry;
+  routinesByOwner_[&owner].push_back(&ref);
   routines_.push_back(std::move(entry));
   const RoutineId id = ref.id;
   resumeRoutine(ref);
@@ -664,8 +675,14 @@ void World::stopRoutine(RoutineId id) {
 }
 
 void World::stopRoutines(const Component& owner) {
-  for (auto& entry : routines_) {
-    if (entry->ownerAddress != &owner || entry->finished) continue;
+  // By owner: a scene unload stops the routines of every component it destroys.
+  const auto found = routinesByOwner_.find(&owner);
+  if (found == routinesByOwner_.end()) return;
+  // By index: a routine destroyed here may start another of the same owner.
+  std::vector<RoutineEntry*>& entries = found->second;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    RoutineEntry* entry = entries[i];
+    if (entry->finished) continue;
     entry->finished = true;
     // A routine stopping its own owner is destroyed once it has suspended.
     if (!entry->running && entry->handle) {
@@ -709,14 +726,27 @@ void World::runRoutines(bool endOfFrame) {
     if (ready && !entry.finished) resumeRoutine(entry);
   }
   // The pass may have started routines (appended) and finished others.
-  std::erase_if(routines_, [](const auto& e) { return e->finished && !e->running; });
+  std::erase_if(routines_, [this](const auto& e) {
+    if (!e->finished || e->running) return false;
+    forgetRoutine(*e);
+    return true;
+  });
+}
+
+void World::forgetRoutine(const RoutineEntry& entry) {
+  const auto found = routinesByOwner_.find(entry.ownerAddress);
+  if (found == routinesByOwner_.end()) return;
+  std::erase(found->second, &entry);
+  if (found->second.empty()) routinesByOwner_.erase(found);
 }
 
 void World::invokeAfter(Component& owner, double delay, std::function<void()> call) {
+  ++delayedByOwner_[&owner];
   delayed_.push_back(DelayedCall{Handle<Component>(&owner), &owner, time_.time + std::max(0.0, delay), std::move(call)});
 }
 
 void World::cancelInvokes(const Component& owner) {
+  if (!delayedByOwner_.contains(&owner)) return; // most components never delay a call
   for (DelayedCall& d : delayed_)
     if (d.ownerAddress == &owner) d.done = true;
 }
@@ -737,7 +767,12 @@ void World::runDelayedCalls() {
       log_.error(std::string(e.what()));
     }
   }
-  std::erase_if(delayed_, [](const DelayedCall& d) { return d.done; });
+  std::erase_if(delayed_, [this](const DelayedCall& d) {
+    if (!d.done) return false;
+    const auto found = delayedByOwner_.find(d.ownerAddress);
+    if (found != delayedByOwner_.end() && --found->second == 0) delayedByOwner_.erase(found);
+    return true;
+  });
 }
 
 // --- The frame ----------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "zoq/engine/core/error.hpp"
 #include "zoq/engine/core/game_object.hpp"
 #include "zoq/engine/core/log.hpp"
+#include "zoq/engine/core/reentry.hpp"
 
 namespace zoq {
 
@@ -33,7 +34,11 @@ void invokeCall(const EventCall& call) {
 }
 
 void EventList::invoke() const {
-  for (std::size_t i = 0; i < calls.size(); ++i) {
+  const std::string origin = this->origin();
+  const ReentryGuard guard(&origin);
+  if (guard.refused()) return;
+  // By index, re-checking the size: a call may change the list it is called from.
+  for (std::size_t i = 0; i < calls.size() && !ReentryGuard::unwinding(); ++i) {
     try {
       invokeCall(calls[i]);
     } catch (const Error& e) {
@@ -50,7 +55,10 @@ void EventList::invoke() const {
   }
   // Copy: a listener may change the list it is called from.
   const auto listeners = listeners_;
-  for (const auto& listener : listeners) listener();
+  for (const auto& listener : listeners) {
+    if (ReentryGuard::unwinding()) break;
+    listener();
+  }
 }
 
 void Codec<EventList>::read(ReadContext& c, const JsonElement& e, EventList& v) {

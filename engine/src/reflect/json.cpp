@@ -501,6 +501,7 @@ JsonDocument JsonDocument::load(const std::filesystem::path& path, const std::st
   case FileReadResult::Done: break;
   case FileReadResult::CannotOpen: throw ContentError(name, "", "cannot open the file");
   case FileReadResult::CannotRead: throw ContentError(name, "", "cannot read the file");
+  case FileReadResult::TooLarge: throw ContentError(name, "", "the file is larger than the 256 MB a content file may be");
   }
   document.impl_->parseOwnBytes(size, name);
   return document;
@@ -516,6 +517,8 @@ FileReadResult readWholeFile(const std::filesystem::path& path, std::string& out
   } closer{fd};
   struct stat info {};
   if (::fstat(fd, &info) != 0 || info.st_size < 0) return FileReadResult::CannotRead;
+  // Refused before anything is read: a content file past the limit would cost its size in memory.
+  if (static_cast<std::uintmax_t>(info.st_size) > kMaxContentFileBytes) return FileReadResult::TooLarge;
   size = static_cast<std::size_t>(info.st_size);
   // Grown without being cleared: the bytes are read over whatever the buffer held.
   if (out.size() < size + spare) out.resize(size + spare);

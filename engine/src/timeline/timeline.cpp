@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace zoq {
 
@@ -141,6 +142,11 @@ void TrackAsset::validate(ReadContext& context) const {
     ReadContext::Scope scope(context, member);
     context.fail(message);
   };
+  if (clips.size() > kMaxClipsPerTrack) {
+    context.fail("a track holds at most " + std::to_string(kMaxClipsPerTrack) + " clips, this one " +
+                 std::to_string(clips.size()));
+  }
+  // Every clip's own fields first: the tests between clips below sort by finite times.
   for (std::size_t i = 0; i < clips.size(); ++i) {
     ReadContext::Scope scope(context, i);
     const TimelineClip& clip = clips[i];
@@ -160,25 +166,77 @@ void TrackAsset::validate(ReadContext& context) const {
       failAt("type", "a " + clip.asset->type().name() + " clip can't go on a " + type().name() + " (it takes " +
                          expected->name() + " clips)");
     }
-    for (std::size_t j = 0; j < clips.size(); ++j) {
-      if (j == i) continue;
-      const TimelineClip& other = clips[j];
-      const bool covers = other.start <= clip.start && other.end() >= clip.end();
-      const bool same = other.start == clip.start && other.end() == clip.end();
-      // Of two identical clips only the later one is reported.
-      if (covers && (!same || j < i)) context.fail("the clip lies entirely inside clip " + std::to_string(j));
+  }
+  const std::vector<bool> covered = clipsInsideOthers();
+  for (std::size_t i = 0; i < clips.size(); ++i) {
+    if (covered[i]) {
+      // The first clip found inside another: name the earliest clip that holds it.
+      ReadContext::Scope scope(context, i);
+      const TimelineClip& clip = clips[i];
+      for (std::size_t j = 0; j < clips.size(); ++j) {
+        if (j == i) continue;
+        const TimelineClip& other = clips[j];
+        const bool covers = other.start <= clip.start && other.end() >= clip.end();
+        const bool same = other.start == clip.start && other.end() == clip.end();
+        // Of two identical clips only the later one is reported.
+        if (covers && (!same || j < i)) context.fail("the clip lies entirely inside clip " + std::to_string(j));
+      }
     }
   }
-  // At most two clips at any time: check at every clip start.
+  // At most two clips at any time: check at every clip start. The clips covering a time are those
+  // started at or before it less those ended at or before it (every clip ends after its start).
+  std::vector<double> starts;
+  std::vector<double> ends;
+  starts.reserve(clips.size());
+  ends.reserve(clips.size());
+  for (const TimelineClip& clip : clips) {
+    starts.push_back(clip.start);
+    ends.push_back(clip.end());
+  }
+  std::sort(starts.begin(), starts.end());
+  std::sort(ends.begin(), ends.end());
   for (std::size_t i = 0; i < clips.size(); ++i) {
-    int covering = 0;
-    for (const TimelineClip& other : clips)
-      if (other.start <= clips[i].start && other.end() > clips[i].start) ++covering;
-    if (covering > 2) {
+    const double at = clips[i].start;
+    const auto started = std::upper_bound(starts.begin(), starts.end(), at) - starts.begin();
+    const auto ended = std::upper_bound(ends.begin(), ends.end(), at) - ends.begin();
+    if (started - ended > 2) {
       ReadContext::Scope scope(context, i);
       context.fail("more than two clips overlap at " + secondsText(clips[i].start) + " s");
     }
   }
+}
+
+std::vector<bool> TrackAsset::clipsInsideOthers() const {
+  // Clip i lies inside another clip j when j starts at or before it and ends at or after it; of
+  // two identical clips only the later one counts. Sorted by (start, end, index), a clip is inside
+  // a clip of an earlier start group when the latest end of those groups reaches its end, inside
+  // one of its own start group when that group ends later, and a repeat when the clip before it
+  // in the order is identical.
+  const std::size_t n = clips.size();
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+    const TimelineClip& x = clips[a];
+    const TimelineClip& y = clips[b];
+    if (x.start != y.start) return x.start < y.start;
+    if (x.end() != y.end()) return x.end() < y.end();
+    return a < b;
+  });
+  std::vector<bool> inside(n, false);
+  double earlierEnd = -std::numeric_limits<double>::infinity();
+  for (std::size_t g = 0; g < n;) {
+    std::size_t last = g;
+    while (last + 1 < n && clips[order[last + 1]].start == clips[order[g]].start) ++last;
+    const double groupEnd = clips[order[last]].end(); // ends ascend within the group
+    for (std::size_t k = g; k <= last; ++k) {
+      const TimelineClip& clip = clips[order[k]];
+      const bool repeat = k > g && clips[order[k - 1]].end() == clip.end();
+      inside[order[k]] = earlierEnd >= clip.end() || groupEnd > clip.end() || repeat;
+    }
+    earlierEnd = std::max(earlierEnd, groupEnd);
+    g = last + 1;
+  }
+  return inside;
 }
 
 // --- Timeline asset -----------------------------------------------------------------------

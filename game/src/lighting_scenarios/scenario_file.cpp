@@ -409,6 +409,25 @@ std::string_view withoutByteOrderMark(std::string_view text) {
 
 // --- validation ---
 
+constexpr std::size_t kMaxFileNameBytes = 255;
+constexpr std::size_t kMaxPathBytes = 4000; // below PATH_MAX with room for the project folder
+constexpr std::size_t kLongestImageEnding = 5; // ".jpeg"
+constexpr std::size_t kMaterialEnding = 9;     // ".mat.json"
+
+/// Whether every part of a resource path, the last with its file ending, fits a file name.
+bool fitsFileSystem(const std::string& path, std::size_t ending) {
+  if (path.size() + ending > kMaxPathBytes) return false;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    const bool last = end == std::string::npos;
+    if (last) end = path.size();
+    if (end - start + (last ? ending : 0) > kMaxFileNameBytes) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 void checkNames(const std::optional<std::vector<std::string>>& names, std::string_view member, std::string_view folder,
                 bool isMaterial, const std::string& file) {
   if (!names) return;
@@ -417,10 +436,14 @@ void checkNames(const std::optional<std::vector<std::string>>& names, std::strin
     const std::string path = isMaterial
                                  ? LSS_FrontEndBase::JoinResourcePath(folder, LSS_FrontEndBase::CutExtension(name))
                                  : detail::lightmapResourcePath(folder, name);
-    if (const char* reason = detail::resourcePathRefusal(path)) {
+    const char* reason = detail::resourcePathRefusal(path);
+    // A name no file can have would only fail later, when the file is looked for, far from here.
+    if (reason == nullptr && !fitsFileSystem(path, isMaterial ? kMaterialEnding : kLongestImageEnding))
+      reason = "a name in it is longer than a file name may be (255 bytes with its ending)";
+    if (reason != nullptr) {
       throw ScenarioFileError(file, "/" + std::string(member) + "/" + std::to_string(i),
-                              std::string(isMaterial ? "material" : "texture") + " '" + path +
-                                  "' is refused: " + reason);
+                              std::string(isMaterial ? "material" : "texture") + " '" + path.substr(0, 300) +
+                                  (path.size() > 300 ? "..." : "") + "' is refused: " + reason);
     }
   }
 }

@@ -12,6 +12,7 @@
 #include "zoq/engine/core/object.hpp"
 #include "zoq/engine/core/prefetch.hpp"
 #include "zoq/engine/core/random.hpp"
+#include "zoq/engine/core/reentry.hpp"
 #include "zoq/engine/core/routine.hpp"
 #include "zoq/engine/core/scene.hpp"
 #include "zoq/engine/core/time.hpp"

@@ -50,7 +50,11 @@ private:
     ++rootsVersion_;
   }
   void removeRoot(const GameObject* root) {
-    std::erase(roots_, root);
+    // Unloading removes the roots from the back: that one is found without a search.
+    if (!roots_.empty() && roots_.back() == root)
+      roots_.pop_back();
+    else
+      std::erase(roots_, root);
     ++rootsVersion_;
   }
   /// The roots were reordered in place, or one was renamed.

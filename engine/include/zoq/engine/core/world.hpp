@@ -35,6 +35,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zoq {
@@ -119,6 +120,7 @@ private:
     std::size_t holes = 0;
   };
   void compact(List list);
+  void compactGroup(List list, Group& group);
   std::array<std::vector<Group>, 3> groups_; // indexed by type index
   std::array<bool, 3> running_{};
 };
@@ -256,6 +258,7 @@ private:
   void wakeObjects(std::span<GameObject* const> objects);
   void destroyGameObjectNow(GameObject& object);
   void resumeRoutine(RoutineEntry& entry);
+  void forgetRoutine(const RoutineEntry& entry);
   void releaseObject(GameObject& object);
   void releaseComponent(Component& component);
   void compactTypeIndex();
@@ -279,6 +282,10 @@ private:
   std::vector<Handle<Component>> pendingStarts_;
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   std::vector<DelayedCall> delayed_;
+  // Who owns what is scheduled, so stopping a component's routines or delayed calls does not read
+  // every one of them (a scene unload stops those of every component it destroys).
+  std::unordered_map<const Component*, std::vector<RoutineEntry*>> routinesByOwner_;
+  std::unordered_map<const Component*, std::uint32_t> delayedByOwner_;
   std::vector<PendingDestroy> pendingDestroys_;
   std::vector<std::pair<FramePhase, FrameSystem*>> systems_;
   std::vector<std::pair<bool, bool>> notifications_; // (isFocus, value)

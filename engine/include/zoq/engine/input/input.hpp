@@ -5,7 +5,7 @@
 // "up", "down", "left", "right", "space", "return", "escape", "backspace", "tab", "left shift",
 // "right shift", "left ctrl", "right ctrl", "left alt", "right alt", "f1".."f12", "page up",
 // "page down", "home", "end", the keypad's digits "keypad 0".."keypad 9". Top-row digits are "0".."9".
-// Any other name is accepted as given (lower-cased).
+// Queries accept any name (lower-cased); `knownKey` tells the listed ones apart.
 //
 // Changes arrive between frames (from the input script or tests) and become visible at the
 // start of the next frame: "went down" and "went up" last exactly one frame.
@@ -56,6 +56,9 @@ public:
   void beginFrame();
 
   static std::string normalizeKey(std::string_view key);
+  /// The key's name as listed above (lower case), or "" for a name that is not a key. Input from
+  /// outside (the input script) is checked against it; code may still query any name.
+  static std::string_view knownKey(std::string_view key);
 
 private:
   struct Change {
@@ -121,6 +124,10 @@ public:
   void setAxis(std::string_view axis, Controller controller, float value);
 
   void beginFrame();
+
+  /// The name as listed above when it is a button / an axis, or "" (names are compared exactly).
+  static std::string_view knownButton(std::string_view button);
+  static std::string_view knownAxis(std::string_view axis);
 
 private:
   struct ControllerState {

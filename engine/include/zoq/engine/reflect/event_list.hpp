@@ -4,7 +4,8 @@
 // A call names a target object, a component type on it ("GameObject" for the object itself), an
 // operation of that type and an optional argument. Invoking the list makes the calls in order; a
 // call whose target is gone or whose operation fails is logged as an error and the rest still run.
-// Code may also add run-time listeners, called after the persistent calls.
+// Code may also add run-time listeners, called after the persistent calls. A list that ends up
+// calling itself again stops at a fixed nesting depth (zoq/engine/core/reentry.hpp).
 //
 // File form: [{"target": "/Menu/Button", "component": "Light", "method": "SetIntensity", "arg": 2.5}]
 // where "arg" is absent, a bool, an integer, a number, a text, null or {"object": "/Path"}.
@@ -43,6 +44,12 @@ public:
   void addListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
   void removeAllListeners() { listeners_.clear(); }
   [[nodiscard]] bool empty() const { return calls.empty() && listeners_.empty(); }
+
+  /// Where the list was read from ("scenes/Menu.json: /objects/0/components/1/OnActivate"); "" for
+  /// lists made by code. Errors about the list name it.
+  [[nodiscard]] std::string origin() const {
+    return sourceFile.empty() ? std::string() : sourceFile + ": " + sourcePlace;
+  }
 
 private:
   std::vector<std::function<void()>> listeners_;

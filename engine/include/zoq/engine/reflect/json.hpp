@@ -86,7 +86,12 @@ private:
   std::vector<Segment> segments_;
 };
 
-enum class FileReadResult { Done, CannotOpen, CannotRead };
+/// Largest content file read (JSON files, text assets, scenario files): past it the file is refused
+/// as a content error before it is read (docs/limits.md).
+inline constexpr std::uintmax_t kMaxContentFileBytes = std::uintmax_t{256} << 20;
+
+/// TooLarge: the file is past kMaxContentFileBytes (nothing is read).
+enum class FileReadResult { Done, CannotOpen, CannotRead, TooLarge };
 
 /// Reads a whole file with one sized read into `out`, which is grown (never shrunk) to the
 /// file's size plus `spare` bytes; the file's bytes are `out[0, size)`, followed by `spare` zero

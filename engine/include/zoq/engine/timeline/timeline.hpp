@@ -98,6 +98,9 @@ public:
 };
 
 /// One clip on a track.
+/// Clips one track may hold (docs/limits.md).
+inline constexpr std::size_t kMaxClipsPerTrack = 1'000'000;
+
 struct TimelineClip {
   ZOQ_RECORD(TimelineClip)
   std::string displayName;
@@ -133,6 +136,10 @@ public:
   /// Checks clip times (non-negative, finite, at most two clips overlapping at any time, each
   /// clip's asset of this family). Throws ContentError through the context.
   void validate(ReadContext& context) const;
+
+private:
+  /// For each clip, whether it lies entirely inside another (in O(n log n)).
+  [[nodiscard]] std::vector<bool> clipsInsideOthers() const;
 };
 
 struct TimelineMarker {

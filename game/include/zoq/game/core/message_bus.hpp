@@ -13,6 +13,8 @@
 
 #include "zoq/game/core/message.hpp"
 
+#include "zoq/engine/core/reentry.hpp"
+
 #include <algorithm>
 #include <array>
 #include <concepts>
@@ -105,10 +107,15 @@ public:
 
   /// Calls every callback in order. Callbacks added meanwhile wait for the next call; callbacks
   /// removed meanwhile are skipped, since their target may be gone by then.
+  /// A handler that sends the message again nests one level deeper; a loop of them ends at the
+  /// engine's nesting limit (zoq/engine/core/reentry.hpp).
   void operator()(const T& message) const {
     if (calls_.empty()) return;
+    const ReentryGuard guard;
+    if (guard.refused()) return;
     const std::vector<Callback<T>> snapshot = calls_;
     for (const Callback<T>& callback : snapshot) {
+      if (ReentryGuard::unwinding()) break;
       if (std::find(calls_.begin(), calls_.end(), callback) != calls_.end()) callback(message);
     }
   }
