@@ -5,11 +5,11 @@ target_compile_options(zoq_options INTERFACE
   -Woverloaded-virtual)
 # -Wnull-dereference is left out: it only acts in optimised builds, and there GCC 12 reports false
 # positives inside libstdc++'s stream buffers.
-# GCC 12 reports -Wrestrict, -Wstringop-overflow and -Warray-bounds false positives inside
+# GCC 12 reports -Wrestrict, -Wstringop-overflow/-overread and -Warray-bounds false positives inside
 # libstdc++'s string code at -O3 (GCC bugs 105329, 105651). Out-of-bounds accesses are still caught
 # by the sanitizer build.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  target_compile_options(zoq_options INTERFACE -Wno-restrict -Wno-stringop-overflow -Wno-array-bounds)
+  target_compile_options(zoq_options INTERFACE -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread -Wno-array-bounds)
 endif()
 if(ZOQ_WERROR)
   target_compile_options(zoq_options INTERFACE -Werror)

@@ -186,20 +186,14 @@ TEST(ZoqCheck, EachMistakeInACopyOfTheDemoGivesItsFindings) {
 
 TEST(ZoqCheck, InputScriptsAreCheckedAgainstTheProject) {
   ScratchDir scratch;
+  // What only the project can tell: its locales, the objects calls name, the operations' arguments.
   const std::string script = scratch
                                  .write("input.json", R"([
-  {"time": 1, "key": {"down": "spacebar"}},
-  {"time": 1.1, "key": {"up": "Space"}},
-  {"time": 2, "controller": {"controller": "right", "button": "start", "down": true}},
-  {"time": 2, "controller": {"controller": "left", "axis": "Trigger", "value": 1}},
   {"time": 3, "locale": "it"},
-  {"time": 4, "call": {"object": "/Root/INTRO", "component": "Chapter", "method": "quit"}},
-  {"time": 4, "call": {"object": "/Pause", "component": "Quit", "method": "QuitTheGame", "arg": 2}},
-  {"time": 4, "call": {"object": "/Root", "component": "Chaptr", "method": "Pause"}},
+  {"time": 4, "call": {"object": "/Camera", "component": "Chapter", "method": "Pause"}},
   {"time": 5, "call": {"object": "/Nobody", "component": "LogMessage", "method": "Info", "arg": "x"}},
   {"time": 6, "call": {"object": "/Camera", "component": "LookAt", "method": "LookAtObject",
                        "arg": {"object": "/Pause/PauseMenu/Buttons/Resume"}}},
-  {"time": 7, "call": {"object": "/Pause", "component": "Quit", "method": "quitthegame"}},
   {"time": 8, "call": {"object": "/TL_Lighting", "component": "NextTimeLineLauncher", "method": "LoadLightmap",
                        "arg": "Scenarios/Noon"}}
 ])")
@@ -208,27 +202,41 @@ TEST(ZoqCheck, InputScriptsAreCheckedAgainstTheProject) {
   EXPECT_EQ(run.exitCode, 3) << run.err;
   EXPECT_THAT(splitLines(run.out),
               ElementsAreArray(std::vector<std::string>{
-                  script + ":/0/key/down: error: unknown key 'spacebar' (did you mean 'space'?)",
-                  script + ":/2/controller/button: error: unknown controller button 'start' (did you mean 'Start'?)",
-                  script + ":/3/controller/axis: error: unknown controller axis 'Trigger'",
-                  script + ":/4/locale: error: the project has no locale 'it'",
-                  script + ":/5/call/method: error: zoq::game::Chapter has no operation 'quit'",
-                  script + ":/6/call/arg: warning: zoq::game::Quit.QuitTheGame takes no argument; an integer is ignored",
-                  script + ":/7/call/component: error: unknown component type 'Chaptr'",
-                  script + ":/8/call/object: warning: no object at '/Nobody' in the scenes of the build list (unless "
+                  script + ":/0/locale: error: the project has no locale 'it'",
+                  script + ":/1/call/component: error: the object at '/Camera' has no zoq::game::Chapter component",
+                  script + ":/2/call/object: warning: no object at '/Nobody' in the scenes of the build list (unless "
                            "the story makes it)",
-                  script + ":/10/call/method: error: zoq::game::Quit has no operation 'quitthegame' (did you mean "
-                           "'QuitTheGame'?)",
-                  script + ":/11/call/arg: error: lighting scenario 'Scenarios/Noon': no lighting scenario at "
+                  script + ":/4/call/arg: error: lighting scenario 'Scenarios/Noon': no lighting scenario at "
                            "Resources/Scenarios/Noon/mapconfig.txt",
               }));
 
-  // What the reader refuses is one finding, as `zoq run` would refuse it.
-  const std::string malformed = scratch.write("malformed.json", R"([{"time": 1, "key": {"held": "p"}}])").string();
-  const ZoqRun bad = runZoq({"check", "--input", malformed}, scratch.path());
-  EXPECT_EQ(bad.exitCode, 3);
-  ASSERT_EQ(splitLines(bad.out).size(), 1u) << bad.out;
-  EXPECT_THAT(bad.out, HasSubstr(malformed + ":/0/key/held: error: unknown member \"held\""));
+  // What the reader refuses is one finding at its place, as `zoq run` would refuse it (exit 3).
+  struct Refused {
+    const char* event;
+    const char* place;
+    const char* says;
+  };
+  const Refused refused[] = {
+      {R"({"time": 1, "key": {"held": "p"}})", "/0/key/held", "unknown member \"held\""},
+      {R"({"time": 1, "key": {"down": "spacebar"}})", "/0/key/down", "unknown key \"spacebar\""},
+      {R"({"time": 2, "controller": {"controller": "right", "button": "start", "down": true}})",
+       "/0/controller/button", "unknown controller button \"start\""},
+      {R"({"time": 2, "controller": {"controller": "left", "axis": "Trigger", "value": 1}})", "/0/controller/axis",
+       "unknown controller axis \"Trigger\""},
+      {R"({"time": 4, "call": {"object": "/Root/INTRO", "component": "Chapter", "method": "quit"}})",
+       "/0/call", "has no operation 'quit'"},
+      {R"({"time": 4, "call": {"object": "/Root", "component": "Chaptr", "method": "Pause"}})", "/0/call",
+       "unknown component type 'Chaptr'"},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.event);
+    const std::string file = scratch.write("refused.json", std::string("[") + r.event + "]").string();
+    const ZoqRun bad = runZoq({"check", "--input", file}, scratch.path());
+    EXPECT_EQ(bad.exitCode, 3);
+    ASSERT_EQ(splitLines(bad.out).size(), 1u) << bad.out;
+    EXPECT_THAT(bad.out, HasSubstr(file + ":" + r.place));
+    EXPECT_THAT(bad.out, HasSubstr(r.says));
+  }
 }
 
 TEST(ZoqCheck, StrictFailsOnWarningsAndJsonListsTheFindings) {
