@@ -1,5 +1,7 @@
 #include "input_script.hpp"
 
+#include "scene_paths.hpp"
+
 #include "zoq/engine/core/error.hpp"
 #include "zoq/engine/reflect/event_list.hpp"
 #include "zoq/engine/core/game_object.hpp"
@@ -439,27 +441,6 @@ std::vector<InputEvent> readScriptText(std::string_view text, const std::string&
     if (read != chunk.count) return readScript(JsonDocument::parse(text, file), file);
   }
   return events;
-}
-
-/// Scene object by path ("/Root/Child", the leading "/" optional), inactive ones included: the
-/// loaded scenes in load order, then the kept-alive objects.
-GameObject* findByPath(World& world, std::string_view path) {
-  if (!path.empty() && path.front() == '/') path.remove_prefix(1);
-  if (path.empty()) return nullptr;
-  const std::size_t slash = path.find('/');
-  const std::string_view rootName = path.substr(0, slash);
-  const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-  auto search = [&](const Scene& scene) -> GameObject* {
-    for (GameObject* root : scene.roots()) {
-      if (root->name() != rootName) continue;
-      if (rest.empty()) return root;
-      if (Transform* found = root->transform().find(rest)) return &found->gameObject();
-    }
-    return nullptr;
-  };
-  for (const Scene* scene : world.scenes().loadedScenes())
-    if (GameObject* found = search(*scene)) return found;
-  return search(world.scenes().keptAliveScene());
 }
 
 std::string describeCall(const CallEvent& call) { return call.component + "." + call.method + " on " + call.object; }
