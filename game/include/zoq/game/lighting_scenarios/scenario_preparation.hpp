@@ -20,8 +20,9 @@ namespace zoq::game {
 
 class ScenarioPreparation final : public WorldExtension, public FrameSystem {
 public:
-  /// Record targets resolved per frame by default (about 0.7 ms of look-ups on one core).
-  static constexpr std::size_t kDefaultBudget = 4096;
+  /// Record targets resolved per frame by default: about 1 ms on one core with nothing in cache
+  /// (see docs/benchmarks.md).
+  static constexpr std::size_t kDefaultBudget = 2048;
 
   explicit ScenarioPreparation(World& world);
   ~ScenarioPreparation() override;
