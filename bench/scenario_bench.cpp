@@ -13,11 +13,14 @@
 //                          target resolved, no lightmap texture or scenario material in memory
 //   BM_FirstLoadPreloaded  the same with the scenario read beforehand (PreloadScenario)
 //   BM_LoadAgain           Load() of the same scenario again, as after every scene load
+//   BM_SwitchPrepared      the switch frame's Load() after the preparation queue has prepared the
+//                          scenario over earlier frames, in turns with BM_RawParse in one run;
+//                          also the frames the preparation took and its longest piece
 //   BM_Part...             parts of a first load: the engine reading the text asset, a plain
 //                          sized read of the same file, the registration pass
 //
 // Targets: the reader within 1.5x of the raw parse; a load within one 72 Hz frame (13.9 ms);
-// loading again within 2 ms.
+// loading again within 2 ms; a switch to a prepared scenario within 2 ms.
 #include "zoq/engine/engine.hpp"
 #include "zoq/engine/render/lights.hpp"
 #include "zoq/engine/render/render_state.hpp"
@@ -27,6 +30,7 @@
 #include "zoq/game/lighting_scenarios/lss_components.hpp"
 #include "zoq/game/lighting_scenarios/lss_front_end.hpp"
 #include "zoq/game/lighting_scenarios/lss_uid.hpp"
+#include "zoq/game/lighting_scenarios/scenario_preparation.hpp"
 #include "zoq/game/lighting_scenarios/scenario_file.hpp"
 
 #include <benchmark/benchmark.h>
@@ -513,6 +517,48 @@ void BM_LoadAgain(benchmark::State& state) {
   }
 }
 
+void BM_SwitchPrepared(benchmark::State& state) {
+  Setup& s = setup();
+  const simdjson::padded_string json(s.text);
+  simdjson::dom::parser parser;
+  ScenarioPreparation& queue = ScenarioPreparation::of(*s.world);
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  double raw = 0, load = 0, frames = 0, longest = 0, longestBudgeted = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    afterSceneLoad(s);
+    queue.request("Bench");
+    // The frames before the switch: each runs the queue once (the frame's other work is the same
+    // with or without it).
+    while (!queue.idle()) {
+      const auto f0 = Clock::now();
+      queue.runFrame(*s.world);
+      const double piece = ms(Clock::now() - f0);
+      longest = std::max(longest, piece);
+      if (queue.counters().lastFrameRecords > 0) longestBudgeted = std::max(longestBudgeted, piece);
+      ++frames;
+    }
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(rawParse(parser, json));
+    const auto t1 = Clock::now();
+    raw += ms(t1 - t0);
+    state.ResumeTiming();
+    const auto t2 = Clock::now();
+    s.loader->Load();
+    load += ms(Clock::now() - t2);
+    state.PauseTiming();
+    s.settle();
+    state.ResumeTiming();
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["raw_ms"] = raw / n;
+  state.counters["switch_ms"] = load / n;
+  state.counters["prep_frames"] = frames / n;
+  state.counters["longest_piece_ms"] = longest;
+  state.counters["longest_lookup_piece_ms"] = longestBudgeted;
+}
+
 // --- parts of a first load ----------------------------------------------------------------------
 
 void BM_PartTextAsset(benchmark::State& state) {
@@ -552,6 +598,7 @@ BENCHMARK(BM_ReadReflected)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstLoadPreloaded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAgain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchPrepared)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartTextAsset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartFileRead)->Unit(benchmark::kMillisecond);
 // A fixed count: each iteration adds an object, and a pass now costs so little that the default

@@ -5,12 +5,19 @@
 #include "zoq/engine/core/world.hpp"
 #include "zoq/game/lighting_scenarios/lss_front_end.hpp"
 #include "zoq/game/lighting_scenarios/scenario_file.hpp"
+#include "zoq/game/lighting_scenarios/scenario_preparation.hpp"
 
 namespace zoq::game {
 
 ZOQ_DEFINE_TYPE(LoadScenarioLightmap, "zoq::game::LoadScenarioLightmap") {
   t.field<&LoadScenarioLightmap::ScenarioName>("ScenarioName");
   t.field<&LoadScenarioLightmap::IsActivated>("IsActivated");
+}
+
+void LoadScenarioLightmap::awake() {
+  const LSS_FrontEnd* loader = getComponent<LSS_FrontEnd>();
+  ScenarioPreparation::of(gameObject().world())
+      .request(ScenarioName, loader != nullptr ? std::string_view(loader->jsonFileName()) : "mapconfig.txt");
 }
 
 void LoadScenarioLightmap::onEnable() { LFE = getComponent<LSS_FrontEnd>(); }

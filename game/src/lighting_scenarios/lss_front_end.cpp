@@ -11,6 +11,7 @@
 #include "zoq/engine/core/world.hpp"
 #include "zoq/game/lighting_scenarios/lss_components.hpp"
 #include "zoq/game/lighting_scenarios/lss_uid.hpp"
+#include "zoq/game/lighting_scenarios/scenario_preparation.hpp"
 #include "zoq/game/lighting_scenarios/scenario_file.hpp"
 
 #include "scenario_cache.hpp"
@@ -38,22 +39,6 @@ template <class R>
 const std::string& arrayTypeName() {
   static const std::string name = R::staticType().shortName() + "[]";
   return name;
-}
-
-/// The targets a record reached, kept so that the next apply of the same scenario writes to them
-/// directly.
-RecordTarget<GameObjectModel> resolved(const GameObjectModel&, LSS_UID& uid, GameObject& object) {
-  return {&uid, object.getComponent<LSS_Components::LSS_GameObject>()};
-}
-RecordTarget<RendererModel> resolved(const RendererModel&, LSS_UID& uid, MeshRenderer& renderer) {
-  return {&uid, &renderer};
-}
-RecordTarget<TerrainModel> resolved(const TerrainModel&, LSS_UID& uid, Terrain& terrain) { return {&uid, &terrain}; }
-RecordTarget<LightModel> resolved(const LightModel&, LSS_UID& uid, Light& light) {
-  return {&uid, &light, light.gameObject().getComponent<LSS_Components::LSS_Light>()};
-}
-RecordTarget<FlareModel> resolved(const FlareModel&, LSS_UID& uid, LensFlare& flare) {
-  return {&uid, &flare, flare.gameObject().getComponent<LSS_Components::LSS_LensFlare>()};
 }
 
 /// One record the slow way: look its target up, report what is missing, apply it. `found` is what
@@ -85,7 +70,7 @@ void applyRecord(const R& record, RecordTarget<R>& target, LSS_UID* found, bool 
       }
       return;
     }
-    target = resolved(record, *uid, *part);
+    target = detail::resolvedTarget(record, *uid, *part);
   } catch (const ContentError&) {
     throw;
   } catch (const std::exception& e) {
@@ -158,8 +143,11 @@ void applyRecords(const std::vector<R>& records, RecordTargets<R>& cache, bool v
   cache.mappingVersion = LSS_UID::allGuids.mappingVersion() == version ? version : 0;
 }
 
-/// Loads the textures of the lightmap table (again only where one is missing or was released).
-std::vector<LightmapData> buildLightmaps(World& world, CachedScenario& scenario) {
+} // namespace
+
+namespace detail {
+
+void loadLightmapTextures(World& world, CachedScenario& scenario) {
   const LightingScenarioModel& model = *scenario.model;
   const std::vector<std::string>& colors = *model.lightmaps; // checked present
   const bool directional = model.lightmapsMode != 0;
@@ -184,7 +172,18 @@ std::vector<LightmapData> buildLightmaps(World& world, CachedScenario& scenario)
     throw ScenarioFileError(e);
   }
   scenario.texturesLoaded = true;
+}
 
+} // namespace detail
+
+namespace {
+
+/// The lightmap table of the scenario, its textures loaded where missing.
+std::vector<LightmapData> buildLightmaps(World& world, CachedScenario& scenario) {
+  detail::loadLightmapTextures(world, scenario);
+  const LightingScenarioModel& model = *scenario.model;
+  const std::vector<std::string>& colors = *model.lightmaps;
+  const bool directional = model.lightmapsMode != 0;
   std::vector<LightmapData> table(colors.size());
   for (std::size_t i = 0; i < colors.size(); ++i) {
     table[i].lightmapColor = scenario.textures[i].color;
@@ -195,7 +194,10 @@ std::vector<LightmapData> buildLightmaps(World& world, CachedScenario& scenario)
   return table;
 }
 
-/// Order-2 spherical harmonics of every probe record, or why they can't be made.
+} // namespace
+
+namespace detail {
+
 void buildProbes(CachedScenario& scenario) {
   scenario.probesBuilt = true;
   const auto& records = scenario.model->lightProbes;
@@ -217,7 +219,7 @@ void buildProbes(CachedScenario& scenario) {
   }
 }
 
-} // namespace
+} // namespace detail
 
 // --- Loading ----------------------------------------------------------------------------------
 
@@ -338,7 +340,7 @@ Routine LSS_FrontEnd::ApplyMaterialsInfo(std::shared_ptr<detail::MaterialPlan> p
 }
 
 Routine LSS_FrontEnd::LoadLightProbes(std::shared_ptr<CachedScenario> scenario) {
-  if (!scenario->probesBuilt) buildProbes(*scenario);
+  if (!scenario->probesBuilt) detail::buildProbes(*scenario);
   if (!scenario->probeError.empty()) throw Error(scenario->probeError);
   try {
     RenderState::of(gameObject().world()).setBakedProbes(scenario->probes);
@@ -364,6 +366,7 @@ void LSS_FrontEnd::ActiveLightedScene(const std::string& sceneName) {
 
 void LSS_FrontEnd::awake() {
   instance = this;
+  ScenarioPreparation::of(gameObject().world()).request(m_resourceStorageFolder, m_jsonFileName);
   if (loadOnAwake && m_sceneLoadedSubscription == 0) {
     Handle<LSS_FrontEnd> self(this);
     m_sceneLoadedSubscription = gameObject().world().scenes().onSceneLoaded([self](Scene&, LoadSceneMode) {

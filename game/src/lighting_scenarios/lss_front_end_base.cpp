@@ -111,10 +111,13 @@ void LSS_FrontEndBase::PreloadScenario(const std::string& folder) {
   (void)LoadCachedScenario(folder);
 }
 
-std::shared_ptr<detail::CachedScenario> LSS_FrontEndBase::LoadCachedScenario(const std::string& folder) {
-  World& world = gameObject().world();
-  const std::string resourcePath = JoinResourcePath(folder, CutExtension(m_jsonFileName));
-  detail::ScenarioCache& cache = detail::ScenarioCache::of(world);
+namespace detail {
+
+std::shared_ptr<CachedScenario> loadCachedScenario(World& world, std::string_view jsonFileName,
+                                                   const std::string& folder) {
+  const std::string resourcePath =
+      LSS_FrontEndBase::JoinResourcePath(folder, LSS_FrontEndBase::CutExtension(jsonFileName));
+  ScenarioCache& cache = ScenarioCache::of(world);
   if (auto cached = cache.find(resourcePath, folder)) return cached;
 
   const std::size_t held = world.assets().all().size();
@@ -126,7 +129,7 @@ std::shared_ptr<detail::CachedScenario> LSS_FrontEndBase::LoadCachedScenario(con
   // Read just now (not held from before): its text is the file as it is, and once parsed it is
   // not needed any more.
   const bool fresh = world.assets().all().size() > held;
-  auto entry = std::make_shared<detail::CachedScenario>();
+  auto entry = std::make_shared<CachedScenario>();
   entry->resourcePath = resourcePath;
   entry->folder = folder;
   entry->fileName = world.assets().pathOf(*text);
@@ -144,12 +147,18 @@ std::shared_ptr<detail::CachedScenario> LSS_FrontEndBase::LoadCachedScenario(con
 
   // Only a file whose identity is known can be recognised unchanged later.
   if (Project* project = Resources::project(world)) {
-    if (auto identity = detail::FileIdentity::of(project->folder() / entry->fileName)) {
+    if (auto identity = FileIdentity::of(project->folder() / entry->fileName)) {
       entry->identity = std::move(*identity);
       cache.put(entry);
     }
   }
   return entry;
+}
+
+} // namespace detail
+
+std::shared_ptr<detail::CachedScenario> LSS_FrontEndBase::LoadCachedScenario(const std::string& folder) {
+  return detail::loadCachedScenario(gameObject().world(), m_jsonFileName, folder);
 }
 
 void LSS_FrontEndBase::RegisterAllUIDs() {

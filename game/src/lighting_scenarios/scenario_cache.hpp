@@ -80,6 +80,23 @@ struct RecordTarget<FlareModel> {
   void apply(const FlareModel& record) const { LSS_Components::LSS_LensFlare::Apply(record, *part); }
 };
 
+/// The target a record reaches through `uid` and `part`, as the apply keeps it.
+inline RecordTarget<GameObjectModel> resolvedTarget(const GameObjectModel&, LSS_UID& uid, GameObject& object) {
+  return {&uid, object.getComponent<LSS_Components::LSS_GameObject>()};
+}
+inline RecordTarget<RendererModel> resolvedTarget(const RendererModel&, LSS_UID& uid, MeshRenderer& renderer) {
+  return {&uid, &renderer};
+}
+inline RecordTarget<TerrainModel> resolvedTarget(const TerrainModel&, LSS_UID& uid, Terrain& terrain) {
+  return {&uid, &terrain};
+}
+inline RecordTarget<LightModel> resolvedTarget(const LightModel&, LSS_UID& uid, Light& light) {
+  return {&uid, &light, light.gameObject().getComponent<LSS_Components::LSS_Light>()};
+}
+inline RecordTarget<FlareModel> resolvedTarget(const FlareModel&, LSS_UID& uid, LensFlare& flare) {
+  return {&uid, &flare, flare.gameObject().getComponent<LSS_Components::LSS_LensFlare>()};
+}
+
 /// Targets resolved by the last apply of one record array, one per record (empty where the record
 /// did not reach a target). Valid while no registry entry has changed meaning since.
 template <class R>
@@ -154,6 +171,15 @@ template <>
 inline RecordTargets<FlareModel>& CachedScenario::targetsFor<FlareModel>() {
   return flares;
 }
+
+/// The scenario file `jsonFileName` of `folder`, from the cache or read and checked now (and then
+/// kept when its identity is known). Throws as `LSS_FrontEndBase::LoadJsonFile()` does.
+std::shared_ptr<CachedScenario> loadCachedScenario(World& world, std::string_view jsonFileName,
+                                                   const std::string& folder);
+/// Loads the textures of the lightmap table (again only where one is missing or was released).
+void loadLightmapTextures(World& world, CachedScenario& scenario);
+/// Order-2 spherical harmonics of every probe record, or why they can't be made.
+void buildProbes(CachedScenario& scenario);
 
 /// The scenarios a world's loaders have read, most recently used kept: switching back and forth
 /// between a few scenarios (day and night) never reads a file twice.

@@ -1,10 +1,18 @@
 #include "zoq/game/tracks/ctr_load_scenario_lm.hpp"
 
+#include "zoq/engine/core/game_object.hpp"
+#include "zoq/engine/core/world.hpp"
+#include "zoq/game/lighting_scenarios/scenario_preparation.hpp"
+
 namespace zoq::game {
 
 ZOQ_DEFINE_TYPE(CTR_LoadScenario_LMBehaviour, "zoq::game::CTR_LoadScenario_LMBehaviour") {
   t.field<&CTR_LoadScenario_LMBehaviour::IsActivated>("IsActivated");
   t.field<&CTR_LoadScenario_LMBehaviour::ScenarioName>("ScenarioName");
+}
+
+void CTR_LoadScenario_LMBehaviour::onGraphStart(TimelineGraph& graph) {
+  ScenarioPreparation::of(graph.player().gameObject().world()).request(ScenarioName);
 }
 
 ZOQ_DEFINE_TYPE(CTR_LoadScenario_LMClip, "zoq::game::CTR_LoadScenario_LMClip") {

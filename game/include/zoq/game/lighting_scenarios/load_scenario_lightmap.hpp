@@ -19,6 +19,8 @@ public:
   /// The load request.
   bool IsActivated = false;
 
+  /// Asks for `ScenarioName` to be prepared ahead of its load (see scenario_preparation.hpp).
+  void awake() override;
   /// Takes the `LSS_FrontEnd` on this object.
   void onEnable() override;
   /// Loads on a rising edge of `IsActivated`; clearing it re-arms. A load that fails (bad file,

@@ -18,6 +18,9 @@ public:
   bool IsActivated = false;
   /// The scenario folder to load (below Resources/).
   std::string ScenarioName;
+
+  /// Asks for `ScenarioName` to be prepared ahead of the clip (see scenario_preparation.hpp).
+  void onGraphStart(TimelineGraph& graph) override;
 };
 
 class CTR_LoadScenario_LMClip final : public TrackFamilyClip<CTR_LoadScenario_LMBehaviour> {

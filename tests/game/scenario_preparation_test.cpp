@@ -1,0 +1,265 @@
+// Lighting scenarios prepared ahead of their switch: the applied result is the one an unprepared
+// load gives, however far the preparation got and whatever happened to its targets since; the
+// queue keeps to its budget and does nothing twice.
+
+#include "lighting_scenarios_fixture.hpp"
+
+#include "zoq/engine/reflect/snapshot.hpp"
+#include "zoq/game/lighting_scenarios/load_scenario_lightmap.hpp"
+#include "zoq/game/lighting_scenarios/scenario_file.hpp"
+#include "zoq/game/lighting_scenarios/scenario_preparation.hpp"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+namespace zoq::game::lighting_test {
+namespace {
+
+using ::testing::IsEmpty;
+
+/// One world of the lit fixture, made and dropped inside a test so that one test can compare
+/// worlds one after the other (the id registry spans worlds, so they can't live side by side).
+class SwitchWorld final : public LightingProject {
+public:
+  /// Adds "Cases/Switch": the Night scenario with values no target holds before it is applied.
+  SwitchWorld() {
+    std::filesystem::create_directories(resources() / "Cases");
+    std::filesystem::copy(resources() / "Scenarios" / "Night", resources() / "Cases" / "Switch",
+                          std::filesystem::copy_options::recursive);
+    std::ifstream in(resources() / "Cases" / "Switch" / "mapconfig.txt", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto replace = [&](std::string_view from, std::string_view to) {
+      const std::size_t at = text.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      text.replace(at, from.size(), to);
+    };
+    replace("\"lightmapIndex\": 0,", "\"lightmapIndex\": 2,");
+    replace("\"x\": 1,", "\"x\": 0.375,");
+    replace("\"intensity\": 0.5,", "\"intensity\": 9.5,");
+    // A second renderer record after the wall's, naming no object: the wall's target is resolved a
+    // frame before the renderer records are done.
+    const std::size_t end = text.rfind(']', text.find("\"terrainInfos\""));
+    EXPECT_NE(end, std::string::npos);
+    text.insert(end, R"(, {"uniqueId": "nobody", "lightmapIndex": 1, "lightmapOffsetScale": {"x": 1, "y": 1, "z": 0, "w": 0}})");
+    writeScenario("Cases/Switch", text);
+  }
+  void TestBody() override {}
+  using LightingProject::component;
+  using LightingProject::loader;
+  using LightingProject::object;
+  using LightingProject::run;
+  using LightingProject::textureName;
+  World& theWorld() { return world(); }
+  ScenarioPreparation& queue() { return ScenarioPreparation::of(world()); }
+
+  /// What a switch left: the whole snapshot, the lightmap table and the probe values, and the log.
+  std::string outcome() {
+    std::string text = writeSnapshot(world());
+    for (const LightmapData& slot : RenderState::of(world()).lightmaps()) {
+      text += textureName(slot.lightmapColor) + " " + textureName(slot.lightmapDir) + " " +
+              textureName(slot.shadowMask) + "\n";
+    }
+    for (const SphericalHarmonicsL2& probe : RenderState::of(world()).bakedProbes())
+      text += std::to_string(probe.values[0]) + " " + std::to_string(probe.values[26]) + "\n";
+    for (const LogRecord& r : world().log().captured()) text += r.message + "\n";
+    return text;
+  }
+};
+
+struct SwitchCase {
+  const char* name;
+  int framesPrepared; // frames the queue runs with a budget of one record before the switch; -1: until idle
+  std::function<void(SwitchWorld&)> meanwhile; // done between the preparation and the switch
+};
+
+constexpr int kFramesBefore = 40; // both worlds run as many frames before the switch
+
+/// The outcome of a switch to the Cases/Switch scenario, prepared as `c` says or not at all.
+std::string switchOutcome(const SwitchCase& c, bool prepare) {
+  SwitchWorld r;
+  r.queue().setBudget(1);
+  int frames = 0;
+  if (prepare) {
+    r.queue().request("Cases/Switch");
+    while (c.framesPrepared < 0 ? !r.queue().idle() : frames < c.framesPrepared) {
+      r.run(1);
+      ++frames;
+    }
+  }
+  EXPECT_LT(frames, kFramesBefore) << c.name;
+  r.run(kFramesBefore - frames);
+  if (c.meanwhile) c.meanwhile(r);
+  r.loader().Load("Cases/Switch");
+  r.run(2);
+  return r.outcome();
+}
+
+/// The wall keeps its id component and renderer, but the registry now gives its id to another.
+void handOverId(SwitchWorld& r) {
+  LSS_UID::allGuids.remove("wall");
+  GameObject* other = r.theWorld().createGameObject("Other", r.theWorld().scenes().activeScene());
+  other->setActive(false);
+  other->addComponent<LSS_UID>()->m_uniqueId = "wall";
+  other->addComponent<MeshRenderer>();
+  other->setActive(true);
+}
+
+TEST(ScenarioPreparationTest, APreparedSwitchEndsAsAnUnpreparedOne) {
+  const auto replaceWall = [](SwitchWorld& r) {
+    // The wall's object goes; a new object takes its id and carries a renderer of its own.
+    GameObject& wall = r.object("/Wall");
+    r.theWorld().destroyImmediate(&wall);
+    GameObject* next = r.theWorld().createGameObject("Wall", r.theWorld().scenes().activeScene());
+    next->setActive(false);
+    next->addComponent<LSS_UID>()->m_uniqueId = "wall";
+    next->addComponent<MeshRenderer>();
+    next->setActive(true);
+  };
+  const auto replaceRenderer = [](SwitchWorld& r) {
+    GameObject& wall = r.object("/Wall");
+    r.theWorld().destroyImmediate(wall.getComponent<MeshRenderer>());
+    wall.addComponent<MeshRenderer>();
+  };
+  const auto releaseResources = [](SwitchWorld& r) { r.theWorld().assets().releaseResources(); };
+  const SwitchCase cases[] = {
+      {"fully", -1, nullptr},
+      {"read only", 1, nullptr},
+      {"read and textures", 2, nullptr},
+      {"probes and the first records", 5, nullptr},
+      {"fully, then the wall's object replaced", -1, replaceWall},
+      {"fully, then the wall's renderer replaced", -1, replaceRenderer},
+      {"fully, then the wall's id handed to another object", -1, handOverId},
+      {"fully, then unused assets released", -1, releaseResources},
+  };
+  for (const SwitchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string unprepared = switchOutcome(c, false);
+    const std::string prepared = switchOutcome(c, true);
+    EXPECT_EQ(prepared, unprepared);
+  }
+}
+
+TEST(ScenarioPreparationTest, AnIdHandedOverAtAnyPointOfThePreparationIsFollowed) {
+  // Targets resolved before the registry changed are not kept by the preparation that goes on.
+  const SwitchCase unpreparedCase{"unprepared", 0, handOverId};
+  const std::string unprepared = switchOutcome(unpreparedCase, false);
+  int framesToIdle = 0;
+  {
+    SwitchWorld r;
+    r.queue().setBudget(1);
+    r.queue().request("Cases/Switch");
+    while (!r.queue().idle()) {
+      r.run(1);
+      ++framesToIdle;
+    }
+  }
+  ASSERT_GT(framesToIdle, 3);
+  for (int k = 0; k < framesToIdle; ++k) {
+    SCOPED_TRACE("handed over after " + std::to_string(k) + " frames");
+    SwitchWorld r;
+    r.queue().setBudget(1);
+    r.queue().request("Cases/Switch");
+    r.run(k);
+    handOverId(r);
+    int frames = k;
+    while (!r.queue().idle()) {
+      r.run(1);
+      ++frames;
+    }
+    r.run(kFramesBefore - frames);
+    r.loader().Load("Cases/Switch");
+    r.run(2);
+    EXPECT_EQ(r.outcome(), unprepared);
+  }
+}
+
+class ScenarioQueueTest : public LightingProject {
+protected:
+  ScenarioPreparation& queue() { return ScenarioPreparation::of(world()); }
+  /// Runs frames until the queue is idle; returns how many ran.
+  int runUntilIdle() {
+    int frames = 0;
+    while (!queue().idle() && frames < 100) {
+      run(1);
+      ++frames;
+    }
+    return frames;
+  }
+};
+
+TEST_F(ScenarioQueueTest, KeepsToItsBudgetAndDoesNothingTwice) {
+  runUntilIdle(); // the loader's own folder, asked for when it woke
+  const ScenarioPreparation::Counters start = queue().counters();
+  queue().setBudget(2);
+  queue().request("Scenarios/Night");
+  queue().request("Scenarios/Night"); // waiting already: one job
+  int frames = 0;
+  std::uint64_t records = 0;
+  while (!queue().idle()) {
+    run(1);
+    ++frames;
+    EXPECT_LE(queue().counters().lastFrameRecords, 2u);
+    records += queue().counters().lastFrameRecords;
+    ASSERT_LT(frames, 20);
+  }
+  const ScenarioPreparation::Counters prepared = queue().counters();
+  EXPECT_EQ(prepared.reads - start.reads, 1u);
+  EXPECT_EQ(prepared.textureSets - start.textureSets, 1u);
+  EXPECT_EQ(prepared.probeSets - start.probeSets, 1u);
+  EXPECT_EQ(prepared.recordsResolved - start.recordsResolved, 3u); // hidden, wall, lamp: one look-up each
+  EXPECT_EQ(records, 3u);
+  // Read, textures, probes, then three records two at a time.
+  EXPECT_EQ(frames, 5);
+
+  // Asked again once prepared: nothing is read or loaded again, and only the record that found no
+  // target (the inactive object's id is registered by the switch) is looked up again.
+  queue().request("Scenarios/Night");
+  runUntilIdle();
+  EXPECT_EQ(queue().counters().reads, prepared.reads);
+  EXPECT_EQ(queue().counters().textureSets, prepared.textureSets);
+  EXPECT_EQ(queue().counters().probeSets, prepared.probeSets);
+  EXPECT_EQ(queue().counters().recordsResolved, prepared.recordsResolved + 1);
+
+  // After the switch every target is known: asking again does no look-up at all.
+  loader().Load("Scenarios/Night");
+  run(2);
+  const ScenarioPreparation::Counters applied = queue().counters();
+  queue().request("Scenarios/Night");
+  runUntilIdle();
+  EXPECT_EQ(queue().counters().recordsResolved, applied.recordsResolved);
+  EXPECT_EQ(queue().counters().reads, applied.reads);
+}
+
+TEST_F(ScenarioQueueTest, FaultsAreLeftToTheSwitchAndRefusedNamesIgnored) {
+  runUntilIdle();
+  clearLog();
+  queue().request("Cases/None"); // no such scenario
+  queue().request("../up");      // leaves Resources/: never queued
+  queue().request("");
+  writeScenario("Cases/Bad", R"({"lightmaps": 3})");
+  queue().request("Cases/Bad");
+  EXPECT_LE(runUntilIdle(), 2);
+  EXPECT_THAT(messages(), IsEmpty());
+  EXPECT_THROW(loader().Load("Cases/Bad"), ScenarioFileError); // reported by the switch, as ever
+}
+
+TEST_F(ScenarioQueueTest, AComponentThatNamesAScenarioAsksForIt) {
+  runUntilIdle();
+  const std::uint64_t reads = queue().counters().reads;
+  GameObject* holder = world().createGameObject("Switcher", world().scenes().activeScene());
+  holder->setActive(false);
+  holder->addComponent<LoadScenarioLightmap>()->ScenarioName = "Scenarios/Night";
+  holder->setActive(true); // wakes: asks
+  runUntilIdle();
+  EXPECT_EQ(queue().counters().reads, reads + 1);
+  EXPECT_FALSE(holder->getComponent<LoadScenarioLightmap>()->isLoaded()); // prepared, not applied
+  EXPECT_EQ(loader().lightingScenariosData, nullptr);
+}
+
+} // namespace
+} // namespace zoq::game::lighting_test
