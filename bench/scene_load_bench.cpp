@@ -30,6 +30,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -195,6 +196,42 @@ void BM_LoadOverParse(benchmark::State& state) {
   state.counters["throughput"] = ms(parse) / ms(load);
 }
 
+/// The floor under any reader: the same 10,000 objects and their components made by code into a
+/// loading scene, with the same values, no file involved.
+/// The floor under any reader: the same 10,000 objects and their components made by code the way
+/// the reader makes them (detached, nothing woken), with the same values, no file involved.
+void BM_MakeByCode(benchmark::State& state) {
+  Setup& s = setup();
+  const BuildScene& entry = s.entry(true);
+  std::vector<std::string> names;
+  for (int t = 0; t < kTrees; ++t) names.push_back("Tree" + std::to_string(t));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto target = std::make_unique<LoadTarget>(*s.project);
+    Scene& scene = target->freshScene(entry);
+    std::mt19937 random(11);
+    state.ResumeTiming();
+    World& world = *target->world;
+    for (int t = 0; t < kTrees; ++t) {
+      GameObject* root = world.createDetached(names[static_cast<std::size_t>(t)], &scene, false, 3);
+      addParts(*root, random);
+      for (int c = 0; c < 3; ++c) {
+        GameObject* child = world.createDetached("Branch" + std::to_string(c), nullptr, false, 3);
+        child->transform().setParent(&root->transform(), false);
+        addParts(*child, random);
+        for (int g = 0; g < 2; ++g) {
+          GameObject* leaf = world.createDetached("Leaf" + std::to_string(g), nullptr, false, 3);
+          leaf->transform().setParent(&child->transform(), false);
+          addParts(*leaf, random);
+        }
+      }
+    }
+    state.PauseTiming();
+    target.reset();
+    state.ResumeTiming();
+  }
+}
+
 void BM_FileRead(benchmark::State& state) {
   Setup& s = setup();
   const fs::path file = s.base / s.entry(state.range(0) != 0).path;
@@ -212,6 +249,7 @@ BENCHMARK(BM_RawParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // Fixed counts: every iteration also makes and drops a world of 10,000 objects, untimed.
 BENCHMARK(BM_SceneLoad)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadOverParse)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeByCode)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FileRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

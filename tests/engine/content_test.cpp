@@ -295,19 +295,30 @@ TEST_F(Content, ASceneFileThatDisappearsAfterOpeningIsAContentError) {
 }
 
 TEST_F(Content, AFailedTemplateLeavesNothingBehindAndFailsAgain) {
-  TempProject temp;
-  temp.write("templates/Broken.json", R"({"template": {"name": "Broken", "children": [{"name": "Part"}],
-    "components": [{"type": "Lamp", "intensity": "x"}]}})");
-  const auto project = Project::open(temp.dir());
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    try {
-      (void)project->loadAsset(world(), "templates/Broken.json", GameObject::staticType());
-      FAIL();
-    } catch (const ContentError& e) {
-      EXPECT_EQ(e.file(), "templates/Broken.json");
-      EXPECT_EQ(e.place(), "/template/components/0/intensity");
+  // A plain value at fault, and one read once every object of the template exists (after a
+  // reference), each named at its place below the template.
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"template": {"name": "Broken", "children": [{"name": "Part"}],
+          "components": [{"type": "Lamp", "intensity": "x"}]}})",
+       "/template/components/0/intensity"},
+      {R"({"template": {"name": "Broken", "children": [{"name": "Part", "components": [
+          {"type": "Lamp", "partner": "/Broken", "intensity": "x"}]}], "components": [{"type": "Lamp"}]}})",
+       "/template/children/0/components/0/intensity"},
+  };
+  for (const auto& [text, place] : cases) {
+    TempProject temp;
+    temp.write("templates/Broken.json", text);
+    const auto project = Project::open(temp.dir());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      try {
+        (void)project->loadAsset(world(), "templates/Broken.json", GameObject::staticType());
+        FAIL();
+      } catch (const ContentError& e) {
+        EXPECT_EQ(e.file(), "templates/Broken.json");
+        EXPECT_EQ(e.place(), place);
+      }
+      EXPECT_THAT(templates(), ::testing::IsEmpty());
     }
-    EXPECT_THAT(templates(), ::testing::IsEmpty());
   }
 }
 

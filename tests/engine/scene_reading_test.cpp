@@ -1,5 +1,6 @@
 // Reading scene files: members and fields in any order, the file's order kept for what is made,
-// references by path to same-named siblings, and errors found in the file's order.
+// references by path to same-named siblings, references to objects further on in the file (read
+// once every object exists), and errors found in the file's order with their places.
 
 #include "content_types.hpp"
 #include "test_world.hpp"
@@ -85,6 +86,57 @@ TEST_F(SceneReading, FieldsAndMembersInAnyOrderKeepTheFilesOrderOfCreation) {
   EXPECT_LT(first.instanceId(), lamp->instanceId()) << "the children come first in the file, so they are made first";
 }
 
+TEST_F(SceneReading, ReferencesReachObjectsAndComponentsFurtherOnInTheFile) {
+  // The first lamp names an object made after it, a component of its own object that comes after
+  // it, and a lamp of a later root; a plain lamp between them is read on the way. A second lamp of
+  // the first kind shows a type that once needed the objects still reads right.
+  Scene& scene = build(R"({"objects": [
+    {"name": "A", "components": [
+       {"type": "zoq::test::Lamp", "count": 1, "target": "/B/Deep", "anyComponent": {"object": "/A", "component": "zoq::test::LampSwitch"},
+        "partner": "/B", "onLit": [{"target": "/B", "method": "Toggle"}]},
+       {"type": "zoq::test::LampSwitch", "lamp": "/A"}
+     ]},
+    {"name": "Plain", "components": [{"type": "zoq::test::Lamp", "count": 2, "offset": [1, 2, 3]}]},
+    {"name": "B", "components": [{"type": "zoq::test::Lamp", "count": 3, "partner": "/A"}],
+     "children": [{"name": "Deep", "active": false}]}
+  ]})");
+  ASSERT_EQ(scene.roots().size(), 3u);
+  GameObject& a = *scene.roots()[0];
+  GameObject& b = *scene.roots()[2];
+  auto* first = a.getComponent<Lamp>();
+  auto* lampSwitch = a.getComponent<LampSwitch>();
+  auto* plain = scene.roots()[1]->getComponent<Lamp>();
+  auto* last = b.getComponent<Lamp>();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(lampSwitch, nullptr);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(first->count, 1);
+  EXPECT_EQ(first->target.get(), &b.transform().child(0)->gameObject());
+  EXPECT_EQ(first->anyComponent.get(), lampSwitch);
+  EXPECT_EQ(first->partner.get(), last);
+  ASSERT_EQ(first->onLit.calls.size(), 1u);
+  EXPECT_EQ(first->onLit.sourcePlace, "/objects/0/components/0/onLit") << "the place is the member's, as written";
+  EXPECT_EQ(lampSwitch->lamp.get(), first);
+  EXPECT_EQ(plain->count, 2);
+  EXPECT_EQ(plain->offset, Vector3(1.0f, 2.0f, 3.0f));
+  EXPECT_EQ(last->partner.get(), first);
+  EXPECT_FALSE(b.transform().child(0)->gameObject().activeSelf());
+}
+
+TEST_F(SceneReading, WhatAFieldMakesOrLoadsComesAfterEveryObjectOfTheFile) {
+  // Object ids follow the order of making: the scene's objects and components first, in the file's
+  // order, then what their fields load, as a reader in two passes made them.
+  std::ofstream(dir_ / "profile.json") << R"({"type": "zoq::test::LampProfile", "label": "warm"})";
+  Scene& scene = build(R"({"objects": [
+    {"name": "A", "components": [{"type": "zoq::test::Lamp", "profile": "profile.json"}]},
+    {"name": "B", "components": [{"type": "zoq::test::Lamp", "count": 4}]}
+  ]})");
+  auto* lamp = scene.roots()[0]->getComponent<Lamp>();
+  ASSERT_NE(lamp->profile.get(), nullptr);
+  EXPECT_EQ(lamp->profile->label, "warm");
+  EXPECT_GT(lamp->profile->instanceId(), scene.roots()[1]->getComponent<Lamp>()->instanceId());
+}
+
 TEST_F(SceneReading, ErrorsAreFoundInTheFilesOrder) {
   struct Case {
     const char* name;
@@ -106,6 +158,31 @@ TEST_F(SceneReading, ErrorsAreFoundInTheFilesOrder) {
        "/objects/0/children/0/childs", "unknown member 'childs' of a scene object"},
       {"MemberWrittenTwice", R"({"objects": [{"name": "A", "children": [], "name": "B"}]})", "/objects/0/name",
        "member 'name' is written twice"},
+      {"FieldWrittenTwice",
+       R"({"objects": [{"name": "A", "components": [{"type": "zoq::test::Lamp", "count": 1, "label": "x", "count": 2}]}]})",
+       "/objects/0/components/0/count", "member 'count' is written twice"},
+      {"TypeWrittenTwice",
+       R"({"objects": [{"name": "A", "components": [{"type": "zoq::test::Lamp", "count": 1, "type": "zoq::test::Lamp"}]}]})",
+       "/objects/0/components/0/type", "member 'type' is written twice"},
+      {"BaseFieldWrittenTwiceOutOfOrder",
+       R"({"objects": [{"name": "A", "components": [{"type": "zoq::test::Lamp", "enabled": true, "count": 1, "enabled": false}]}]})",
+       "/objects/0/components/0/enabled", "member 'enabled' is written twice"},
+      {"BadRotationSize", R"({"objects": [{"name": "A", "transform": {"rotation": [1, 2]}}]})",
+       "/objects/0/transform/rotation", "expected 3 Euler angles or 4 quaternion numbers, found 2"},
+      {"VectorItemOutOfRange",
+       R"({"objects": [{"name": "A", "components": [{"type": "zoq::test::Lamp", "offset": [0, 1e39, 0]}]}]})",
+       "/objects/0/components/0/offset/1", "out of range for a float"},
+      {"VectorItemNotANumber",
+       R"({"objects": [{"name": "A", "components": [{"type": "zoq::test::Lamp", "offset": [0, 1, "2"]}]}]})",
+       "/objects/0/components/0/offset/2", "expected a number"},
+      // A component read once every object exists still names its own place, deep in the tree.
+      {"DeferredReferenceMissing",
+       R"({"objects": [{"name": "A"}, {"name": "B", "children": [{"name": "C", "components": [
+          {"type": "zoq::test::LampSwitch"}, {"type": "zoq::test::Lamp", "partner": "/Nowhere"}]}]}]})",
+       "/objects/1/children/0/components/1/partner", "no object at '/Nowhere'"},
+      {"DeferredFieldFaultAfterTheReference",
+       R"({"objects": [{"name": "A", "components": [{"type": "zoq::test::Lamp", "partner": "/A", "bogus": 1}]}]})",
+       "/objects/0/components/0/bogus", "unknown field 'bogus'"},
   };
   for (const Case& c : cases) {
     try {

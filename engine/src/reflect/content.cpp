@@ -262,27 +262,23 @@ public:
 
   /// A scene file: {"objects": [...]}.
   void readScene(const JsonElement& root) {
-    for (const bool creating : {true, false}) {
-      cursor_ = 0;
-      json::readObject(context_, root, [&](std::string_view key, const JsonElement& value) {
-        if (key != "objects") context_.fail("unknown member '" + std::string(key) + "' of a scene file");
-        json::readArray(
-            context_, value, [](std::size_t) {},
-            [&](std::size_t, const JsonElement& object) {
-              if (creating) create(object, nullptr, kNoParent, 1);
-              else fill(object);
-            });
-      });
-    }
+    rootKey_ = "objects";
+    json::readObject(context_, root, [&](std::string_view key, const JsonElement& value) {
+      if (key != "objects") context_.fail("unknown member '" + std::string(key) + "' of a scene file");
+      json::readArray(
+          context_, value, [](std::size_t) {},
+          [&](std::size_t i, const JsonElement& object) { create(object, nullptr, kNoParent, i, 1); });
+    });
+    readDeferred();
   }
 
-  /// The object of a template file's "template" member (its place pushed). `created` runs
-  /// between the passes.
+  /// The object of a template file's "template" member (its place pushed). `created` runs once
+  /// every object is made, before anything that may refer to them is read.
   GameObject* readTemplate(const JsonElement& object, FunctionRef<void(GameObject&)> created) {
-    GameObject* root = create(object, nullptr, kNoParent, 1);
+    rootKey_ = {};
+    GameObject* root = create(object, nullptr, kNoParent, 0, 1);
     created(*root);
-    cursor_ = 0;
-    fill(object);
+    readDeferred();
     return root;
   }
 
@@ -301,85 +297,191 @@ public:
 
 private:
   static constexpr std::size_t kNoParent = static_cast<std::size_t>(-1);
+  static constexpr std::string_view kTypeMember[] = {"type"};
 
   struct Built {
     GameObject* object;
     std::size_t parent;         // index in built_, kNoParent for a root
+    std::size_t ordinal;        // its index in the parent's "children" (or the file's "objects")
     std::size_t firstComponent; // its components are components_[firstComponent, + componentCount)
     std::size_t componentCount;
   };
 
-  GameObject* create(const JsonElement& value, GameObject* parent, std::size_t parentIndex, std::size_t depth) {
+  /// What is left for once every object exists, in the order the old two-pass reader did it.
+  struct Deferred {
+    enum class Kind : std::uint8_t { Activate, Deactivate, Fields };
+    Kind kind;
+    std::size_t built;
+    std::size_t component; // its index in the object's "components"
+    JsonElement value;
+  };
+
+  // The file is read in one walk. Objects, their components and every plain value (transforms,
+  // layers, tags, component fields that are numbers, texts, vectors, null references...) are made
+  // and read on the way. What may refer to other objects (a reference that is not null, an object a
+  // field owns) can only be read once they all exist: such a component is read again, whole, after
+  // the walk, and so is the "active" state, whose hooks must find the scene complete. A component
+  // type found to need that once in a file is not tried early again in that file.
+  GameObject* create(const JsonElement& value, GameObject* parent, std::size_t parentIndex, std::size_t ordinal,
+                     std::size_t depth) {
     json::requireObject(context_, value);
-    // One walk over the members: the name is needed before the object is made, the components and
-    // children after it; they are then read in the file's order, and the first unknown member is
-    // refused where it stands in that order.
-    enum class Pending : std::uint8_t { Components, Children, Unknown };
-    struct Deferred {
-      Pending what;
+    // The name is needed before the object is made and the component count to size it; the other
+    // members are then taken in the file's order, and the first unknown member is refused where
+    // it stands in that order.
+    enum class Member : std::uint8_t { Active, Layer, Tag, Transform, Components, Children, Unknown };
+    struct Pending {
+      Member what;
       std::string_view key;
       JsonElement value;
     };
-    std::array<Deferred, 3> deferred{};
-    std::size_t deferredCount = 0;
-    std::string name;
+    std::array<Pending, 8> pending{}; // each known member at most once, then at most one unknown
+    std::size_t pendingCount = 0;
+    std::string_view name;
     bool named = false;
+    std::size_t componentCount = 0;
     json::readObject(context_, value, [&](std::string_view key, const JsonElement& member) {
       if (key == "name") {
-        name = json::readString(context_, member);
+        name = json::readStringView(context_, member);
         named = true;
-      } else if (key == "active" || key == "layer" || key == "tag" || key == "transform") {
         return;
-      } else if (deferredCount < deferred.size() &&
-                 (deferredCount == 0 || deferred[deferredCount - 1].what != Pending::Unknown)) {
-        const Pending what = key == "components" ? Pending::Components
-                             : key == "children" ? Pending::Children
-                                                 : Pending::Unknown;
-        deferred[deferredCount++] = Deferred{what, key, member};
       }
+      if (pendingCount > 0 && pending[pendingCount - 1].what == Member::Unknown) return;
+      const Member what = key == "active"       ? Member::Active
+                          : key == "layer"      ? Member::Layer
+                          : key == "tag"        ? Member::Tag
+                          : key == "transform"  ? Member::Transform
+                          : key == "components" ? Member::Components
+                          : key == "children"   ? Member::Children
+                                                : Member::Unknown;
+      if (what == Member::Components) {
+        simdjson::dom::array list;
+        if (member.get_array().get(list) == simdjson::SUCCESS) componentCount = list.size();
+      }
+      pending[pendingCount++] = Pending{what, key, member};
     });
     if (!named) context_.fail("a scene object needs a \"name\"");
 
-    std::size_t componentCount = 0;
-    for (std::size_t d = 0; d < deferredCount; ++d) {
-      if (deferred[d].what != Pending::Components) continue;
-      simdjson::dom::array list;
-      if (deferred[d].value.get_array().get(list) == simdjson::SUCCESS) componentCount = list.size();
-    }
     GameObject* object =
-        world_.createDetached(name, parent == nullptr ? scene_ : nullptr, asTemplate_, componentCount);
+        world_.createDetached(std::string(name), parent == nullptr ? scene_ : nullptr, asTemplate_, componentCount);
     if (parent != nullptr) object->transform().setParent(&parent->transform(), false);
     const std::size_t index = built_.size();
-    built_.push_back(Built{object, parentIndex, components_.size(), 0});
+    built_.push_back(Built{object, parentIndex, ordinal, components_.size(), 0});
 
-    for (std::size_t d = 0; d < deferredCount; ++d) {
-      const Deferred& item = deferred[d];
+    for (std::size_t p = 0; p < pendingCount; ++p) {
+      const Pending& item = pending[p];
       ReadContext::Scope scope(context_, item.key);
       switch (item.what) {
-      case Pending::Components:
+      case Member::Active: {
+        const bool active = json::readBool(context_, item.value);
+        using Kind = Deferred::Kind;
+        deferred_.push_back(Deferred{active ? Kind::Activate : Kind::Deactivate, index, 0, item.value});
+        break;
+      }
+      case Member::Layer: object->setLayer(readLayer(item.value)); break;
+      case Member::Tag: object->setTag(json::readString(context_, item.value)); break;
+      case Member::Transform: readTransform(object->transform(), item.value); break;
+      case Member::Components:
         built_[index].firstComponent = components_.size(); // read in one run: no child comes between
         json::readArray(
             context_, item.value, [](std::size_t) {},
-            [&](std::size_t, const JsonElement& component) {
-              components_.push_back(addComponent(*object, component));
+            [&](std::size_t i, const JsonElement& component) {
+              Component* made = addComponent(*object, component);
+              components_.push_back(made);
               ++built_[index].componentCount;
+              readComponent(*made, index, i, component);
             });
         break;
-      case Pending::Children:
+      case Member::Children:
         json::readArray(
             context_, item.value, [](std::size_t) {},
-            [&](std::size_t, const JsonElement& child) {
+            [&](std::size_t i, const JsonElement& child) {
               if (depth + 1 > kMaxHierarchyDepth) {
                 context_.fail("object hierarchy deeper than " + std::to_string(kMaxHierarchyDepth) + " levels");
               }
-              create(child, object, index, depth + 1);
+              create(child, object, index, i, depth + 1);
             });
         break;
-      case Pending::Unknown: context_.fail("unknown member '" + std::string(item.key) + "' of a scene object");
+      case Member::Unknown: context_.fail("unknown member '" + std::string(item.key) + "' of a scene object");
       }
     }
     return object;
   }
+
+  /// Reads a component's fields now if they are all plain values, else leaves it for readDeferred.
+  void readComponent(Component& component, std::size_t built, std::size_t ordinal, const JsonElement& value) {
+    const TypeInfo& type = component.type();
+    const std::size_t bit = type.index();
+    if (bit >= needsObjects_.size() || !needsObjects_[bit]) {
+      struct ValuesOnly {
+        explicit ValuesOnly(ReadContext& c) : context(c) { context.setValuesOnly(true); }
+        ~ValuesOnly() { context.setValuesOnly(false); }
+        ValuesOnly(const ValuesOnly&) = delete;
+        ValuesOnly& operator=(const ValuesOnly&) = delete;
+        ReadContext& context;
+      };
+      try {
+        const ValuesOnly limit(context_);
+        readFields(context_, value, type, static_cast<Object*>(&component), kTypeMember);
+        return;
+      } catch (const ReadContext::ObjectsNeeded&) {
+        if (bit >= needsObjects_.size()) needsObjects_.resize(bit + 1, false);
+        needsObjects_[bit] = true;
+      }
+    }
+    deferred_.push_back(Deferred{Deferred::Kind::Fields, built, ordinal, value});
+  }
+
+  /// Everything create() left for later, in file order, with each item's place made again.
+  void readDeferred() {
+    for (const Deferred& item : deferred_) {
+      const Built& built = built_[item.built];
+      if (item.kind != Deferred::Kind::Fields) {
+        built.object->setActive(item.kind == Deferred::Kind::Activate);
+        continue;
+      }
+      const ObjectPlace place(*this, item.built);
+      const ReadContext::Scope list(context_, std::string_view("components"));
+      const ReadContext::Scope at(context_, item.component);
+      Component* component = components_[built.firstComponent + item.component];
+      readFields(context_, item.value, component->type(), static_cast<Object*>(component), kTypeMember);
+    }
+    deferred_.clear();
+  }
+
+  /// Pushes the place of a made object ("/objects/3/children/1", or below a template's root) for
+  /// its lifetime.
+  class ObjectPlace {
+  public:
+    ObjectPlace(ObjectReader& reader, std::size_t built) : context_(reader.context_) {
+      std::array<std::size_t, kMaxHierarchyDepth> chain{};
+      std::size_t length = 0;
+      for (std::size_t i = built; i != kNoParent && length < chain.size(); i = reader.built_[i].parent) chain[length++] = i;
+      for (std::size_t k = length; k-- > 0;) {
+        const Built& b = reader.built_[chain[k]];
+        if (b.parent == kNoParent) {
+          if (reader.rootKey_.empty()) continue; // a template's root: its place is the caller's
+          push(reader.rootKey_);
+        } else {
+          push("children");
+        }
+        context_.push(b.ordinal);
+        ++pushed_;
+      }
+    }
+    ~ObjectPlace() {
+      for (std::size_t i = 0; i < pushed_; ++i) context_.pop();
+    }
+    ObjectPlace(const ObjectPlace&) = delete;
+    ObjectPlace& operator=(const ObjectPlace&) = delete;
+
+  private:
+    void push(std::string_view key) {
+      context_.push(key);
+      ++pushed_;
+    }
+    ReadContext& context_;
+    std::size_t pushed_ = 0;
+  };
 
   /// The scene path of every object made, for references by path: made on the first look-up,
   /// once every object exists (most files never look one up).
@@ -422,35 +524,6 @@ private:
     return type;
   }
 
-  void fill(const JsonElement& value) {
-    const Built& built = built_.at(cursor_++);
-    GameObject& object = *built.object;
-    // The first pass refused members written twice.
-    json::readObjectAgain(context_, value, [&](std::string_view key, const JsonElement& member) {
-      if (key == "active") {
-        object.setActive(json::readBool(context_, member));
-      } else if (key == "layer") {
-        object.setLayer(readLayer(member));
-      } else if (key == "tag") {
-        object.setTag(json::readString(context_, member));
-      } else if (key == "transform") {
-        readTransform(object.transform(), member);
-      } else if (key == "components") {
-        static constexpr std::string_view kIgnored[] = {"type"};
-        json::readArray(
-            context_, member, [](std::size_t) {},
-            [&](std::size_t i, const JsonElement& item) {
-              if (i >= built.componentCount) throw Error("scene reader: a component of the second pass was not made");
-              Component* component = components_[built.firstComponent + i];
-              readFields(context_, item, component->type(), static_cast<Object*>(component), kIgnored);
-            });
-      } else if (key == "children") {
-        json::readArray(
-            context_, member, [](std::size_t) {}, [&](std::size_t, const JsonElement& child) { fill(child); });
-      }
-    });
-  }
-
   int readLayer(const JsonElement& value) {
     if (json::kindOf(value) == json::Kind::String) {
       const std::string_view name = json::readStringView(context_, value);
@@ -477,14 +550,9 @@ private:
         // Euler degrees [x, y, z], or a quaternion [x, y, z, w] as writeScene writes one that
         // Euler angles can't reproduce exactly.
         float r[4]{0.0f, 0.0f, 0.0f, 1.0f};
-        std::size_t count = 0;
-        json::readArray(
-            context_, member,
-            [&](std::size_t n) {
-              if (n != 3 && n != 4) context_.fail("expected 3 Euler angles or 4 quaternion numbers, found " + std::to_string(n));
-              count = n;
-            },
-            [&](std::size_t i, const JsonElement& item) { r[i] = json::readFloat(context_, item); });
+        const std::size_t count = json::readFloats(context_, member, r, 3, 4, [&](std::size_t n) {
+          context_.fail("expected 3 Euler angles or 4 quaternion numbers, found " + std::to_string(n));
+        });
         if (count == 3) {
           transform.setLocalRotation(math::euler(Vector3{r[0], r[1], r[2]}));
         } else {
@@ -516,7 +584,9 @@ private:
   };
   std::array<RecentType, 8> recentTypes_{};
   std::size_t nextRecent_ = 0;
-  std::size_t cursor_ = 0;
+  std::vector<Deferred> deferred_;
+  std::vector<bool> needsObjects_; // by type index: a component of the type referred to objects
+  std::string_view rootKey_;       // the member holding the roots: "objects", none for a template
   std::map<std::string, GameObject*, std::less<>> paths_;
   bool pathsMade_ = false;
 };

@@ -43,7 +43,9 @@ ContentError::ContentError(std::string file, std::string place, const std::strin
 // ---------------------------------------------------------------------------------------------
 // Read context.
 
-ReadContext::ReadContext(std::string file, ReferenceResolver* resolver) : file_(std::move(file)), resolver_(resolver) {}
+ReadContext::ReadContext(std::string file, ReferenceResolver* resolver) : file_(std::move(file)), resolver_(resolver) {
+  segments_.reserve(32); // deeper than most content, so reading seldom grows it
+}
 
 std::string ReadContext::place() const {
   std::string pointer;
@@ -67,11 +69,6 @@ std::string ReadContext::place() const {
 
 void ReadContext::fail(const std::string& message) const { throw ContentError(file_, place(), message); }
 
-void ReadContext::push(std::string_view key) { segments_.push_back(Segment{key, 0, false}); }
-
-void ReadContext::push(std::size_t index) { segments_.push_back(Segment{{}, index, true}); }
-
-void ReadContext::pop() { segments_.pop_back(); }
 
 // ---------------------------------------------------------------------------------------------
 // Locating syntax errors.
@@ -674,17 +671,23 @@ void readObject(ReadContext& context, const JsonElement& value,
              (static_cast<std::uint32_t>(static_cast<unsigned char>(key.front())) << 8) ^
              static_cast<unsigned char>(key.back());
     };
-    std::array<std::string_view, kPairwise> keys{};
-    std::array<std::uint32_t, kPairwise> tags{};
+    // Left unset on purpose: only the first n entries are read, and clearing them would cost
+    // more than the check itself on the many small objects of a scene.
+    std::array<const char*, kPairwise> starts; // NOLINT(cppcoreguidelines-pro-type-member-init)
+    std::array<std::size_t, kPairwise> sizes;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    std::array<std::uint32_t, kPairwise> tags; // NOLINT(cppcoreguidelines-pro-type-member-init)
     std::size_t n = 0;
     for (const simdjson::dom::key_value_pair member : object) {
       const std::string_view key = member.key;
       const std::uint32_t tag = tagOf(key);
       ReadContext::Scope scope(context, key);
       for (std::size_t k = 0; k < n; ++k)
-        if (tags[k] == tag && keys[k] == key) context.fail("member '" + std::string(key) + "' is written twice");
+        if (tags[k] == tag && sizes[k] == key.size() && std::string_view(starts[k], key.size()) == key) {
+          failWrittenTwice(context, key);
+        }
       tags[n] = tag;
-      keys[n++] = key;
+      sizes[n] = key.size();
+      starts[n++] = key.data();
       field(key, member.value);
     }
     return;
@@ -701,7 +704,7 @@ void readObject(ReadContext& context, const JsonElement& value,
       if (member.key != duplicate) continue;
       if (seen) {
         ReadContext::Scope scope(context, member.key);
-        context.fail("member '" + std::string(duplicate) + "' is written twice");
+        failWrittenTwice(context, duplicate);
       }
       seen = true;
     }
@@ -712,8 +715,39 @@ void readObject(ReadContext& context, const JsonElement& value,
   }
 }
 
-void readObjectAgain(ReadContext& context, const JsonElement& value,
-                     FunctionRef<void(std::string_view, const JsonElement&)> field) {
+void failWrittenTwice(ReadContext& context, std::string_view key) {
+  context.fail("member '" + std::string(key) + "' is written twice");
+}
+
+std::size_t readFloats(ReadContext& context, const JsonElement& value, float* out, std::size_t minimum,
+                       std::size_t capacity, FunctionRef<void(std::size_t)> badSize) {
+  simdjson::dom::array array;
+  if (value.get_array().get(array) != simdjson::SUCCESS) failKind(context, Kind::Array, value);
+  const std::size_t size = array.size();
+  if (size < minimum || size > capacity) badSize(size);
+  // The common case read inline: a number well inside a float's range. Anything else goes through
+  // readFloat with its place pushed, for the same result or the same error.
+  constexpr double kPlainLimit = static_cast<double>(std::numeric_limits<float>::max());
+  std::size_t index = 0;
+  for (const simdjson::dom::element element : array) {
+    double d = 0.0;
+    const auto type = element.type();
+    if (type == simdjson::dom::element_type::DOUBLE) d = element.get_double().value_unsafe();
+    else if (type == simdjson::dom::element_type::INT64) d = static_cast<double>(element.get_int64().value_unsafe());
+    else d = kPlainLimit * 2.0;
+    if (std::fabs(d) <= kPlainLimit) {
+      out[index] = static_cast<float>(d);
+    } else {
+      ReadContext::Scope scope(context, index);
+      out[index] = readFloat(context, element);
+    }
+    ++index;
+  }
+  return size;
+}
+
+void readMembers(ReadContext& context, const JsonElement& value,
+                 FunctionRef<void(std::string_view, const JsonElement&)> field) {
   simdjson::dom::object object;
   if (value.get_object().get(object) != simdjson::SUCCESS) failKind(context, Kind::Object, value);
   for (const simdjson::dom::key_value_pair member : object) {

@@ -114,6 +114,7 @@ std::unique_ptr<Object> readOwnedObject(ReadContext& context, const JsonElement&
     }
   });
   if (!typed) context.fail("missing \"type\": expected the name of a " + base.name() + " type");
+  context.needObjects();
   std::unique_ptr<Object> object = type->create();
   json::withMember(context, value, "name",
                    [&](const JsonElement& nameValue) { object->setName(json::readString(context, nameValue)); });

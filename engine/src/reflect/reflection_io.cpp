@@ -13,23 +13,47 @@ namespace zoq {
 
 namespace {
 
+/// Member names are short: a plain loop beats a call into the library's memcmp, which showed in
+/// scene-load profiles.
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 /// The fields of a type in the order `writeFields` writes them (base classes first), walked
 /// alongside a file's members: a file written by the engine names them in this order, so each
 /// member is matched by one comparison with the field after the last one matched, and only a
 /// member out of that order is looked up by name.
 class FieldCursor {
 public:
+  /// Types with at most this many fields (their bases' included) have each matched field's
+  /// ordinal tracked.
+  static constexpr std::size_t kTrackedFields = 256;
+
   explicit FieldCursor(const TypeInfo& type) : type_(type) {
     for (const TypeInfo* t = &type; t != nullptr && levels_ < kMaxLevels; t = t->base()) chain_[levels_++] = t;
     complete_ = type.base() == nullptr || levels_ < kMaxLevels || chain_[kMaxLevels - 1]->base() == nullptr;
+    std::size_t total = 0;
+    for (std::size_t l = 0; l < levels_; ++l) {
+      firstOfLevel_[l] = total;
+      total += chain_[levels_ - 1 - l]->ownFields().size();
+    }
+    tracks_ = complete_ && total <= kTrackedFields;
   }
+
+  /// Whether `ordinal` is known for every field `find` returns.
+  [[nodiscard]] bool tracksFields() const { return tracks_; }
+  /// The last field found, numbered across the type and its bases from 0 (base class first).
+  [[nodiscard]] std::size_t ordinal() const { return firstOfLevel_[level_] + index_; }
 
   const FieldInfo* find(std::string_view key) {
     if (complete_) {
       advance();
       if (level_ < levels_) {
         const auto fields = chain_[levels_ - 1 - level_]->ownFields();
-        if (fields[index_].name == key) return &fields[index_];
+        if (sameName(fields[index_].name, key)) return &fields[index_];
       }
     }
     const FieldInfo* field = type_.findField(key);
@@ -62,7 +86,9 @@ private:
   }
 
   const TypeInfo& type_;
-  std::array<const TypeInfo*, kMaxLevels> chain_{}; // most derived first
+  std::array<const TypeInfo*, kMaxLevels> chain_; // most derived first; [0, levels_) set
+  std::array<std::size_t, kMaxLevels> firstOfLevel_; // by level from the base class; [0, levels_) set
+  bool tracks_ = false;
   std::size_t levels_ = 0;
   std::size_t level_ = 0; // counted from the base class
   std::size_t index_ = 0;
@@ -75,8 +101,30 @@ private:
 void readFields(ReadContext& context, const JsonElement& object, const TypeInfo& type, void* instance,
                 std::span<const std::string_view> ignored) {
   FieldCursor cursor(type);
+  if (cursor.tracksFields() && ignored.size() <= 32) {
+    // Each member maps to one field (or one ignored name): a member written twice is the same
+    // field seen again, told by one bit instead of comparing names.
+    std::array<std::uint64_t, FieldCursor::kTrackedFields / 64> seen{};
+    std::uint32_t ignoredSeen = 0;
+    json::readMembers(context, object, [&](std::string_view key, const JsonElement& value) {
+      for (std::size_t i = 0; i < ignored.size(); ++i) {
+        if (!sameName(ignored[i], key)) continue;
+        if ((ignoredSeen >> i & 1u) != 0) json::failWrittenTwice(context, key);
+        ignoredSeen |= 1u << i;
+        return;
+      }
+      const FieldInfo* field = cursor.find(key);
+      if (field == nullptr) context.fail("unknown field '" + std::string(key) + "' of " + type.name());
+      const std::size_t bit = cursor.ordinal();
+      if ((seen[bit / 64] >> (bit % 64) & 1u) != 0) json::failWrittenTwice(context, key);
+      seen[bit / 64] |= std::uint64_t{1} << (bit % 64);
+      field->codec->read(context, value, field->access(instance));
+    });
+    return;
+  }
   json::readObject(context, object, [&](std::string_view key, const JsonElement& value) {
-    if (std::find(ignored.begin(), ignored.end(), key) != ignored.end()) return;
+    for (const std::string_view skip : ignored)
+      if (sameName(skip, key)) return;
     const FieldInfo* field = cursor.find(key);
     if (field == nullptr) context.fail("unknown field '" + std::string(key) + "' of " + type.name());
     field->codec->read(context, value, field->access(instance));
@@ -158,11 +206,13 @@ Object* resolveText(ReadContext& context, std::string_view text, const TypeInfo&
                    std::string(text) + "'");
     }
     if (resolver == nullptr) context.fail("the scene reference '" + std::string(text) + "' can't be resolved here");
+    context.needObjects();
     GameObject* object = resolver->findObject(text);
     if (object == nullptr) context.fail("unresolved reference: no object at '" + std::string(text) + "'");
     return narrow(context, object, target, text);
   }
   if (resolver == nullptr) context.fail("the asset reference '" + std::string(text) + "' can't be resolved here");
+  context.needObjects();
   Object* asset = resolver->loadAsset(text, target);
   if (asset == nullptr) context.fail("unresolved reference: no asset at '" + std::string(text) + "'");
   return narrow(context, asset, target, text);
@@ -256,16 +306,11 @@ void writeReference(WriteContext& context, JsonWriter& writer, const Object* obj
 }
 
 void readVector(ReadContext& context, const JsonElement& value, float* out, std::size_t count, std::size_t minimum) {
-  json::readArray(
-      context, value,
-      [&](std::size_t size) {
-        if (size < minimum || size > count) {
-          const std::string wanted =
-              minimum == count ? std::to_string(count) : std::to_string(minimum) + " to " + std::to_string(count);
-          context.fail("expected " + wanted + " numbers, found " + std::to_string(size));
-        }
-      },
-      [&](std::size_t index, const JsonElement& item) { out[index] = json::readFloat(context, item); });
+  json::readFloats(context, value, out, minimum, count, [&](std::size_t size) {
+    const std::string wanted =
+        minimum == count ? std::to_string(count) : std::to_string(minimum) + " to " + std::to_string(count);
+    context.fail("expected " + wanted + " numbers, found " + std::to_string(size));
+  });
 }
 
 void writeVector(JsonWriter& writer, const float* values, std::size_t count) {

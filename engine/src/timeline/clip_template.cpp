@@ -35,6 +35,7 @@ std::unique_ptr<PlayableBehaviour> readClipTemplate(ReadContext& context, const 
       context.fail("'" + type->name() + "' is not a concrete " + base.name() + " type");
     }
   });
+  context.needObjects();
   std::unique_ptr<Object> created = type->create();
   if (!created) context.fail("'" + type->name() + "' can't be created");
   auto behaviour = std::unique_ptr<PlayableBehaviour>(static_cast<PlayableBehaviour*>(created.release()));

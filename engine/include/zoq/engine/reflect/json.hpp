@@ -55,9 +55,22 @@ public:
 
   /// The key's text is not copied: it must outlive the push (a member name of the document being
   /// read, or a literal).
-  void push(std::string_view key);
-  void push(std::size_t index);
-  void pop();
+  void push(std::string_view key) { segments_.push_back(Segment{key, 0, false}); }
+  void push(std::size_t index) { segments_.push_back(Segment{{}, index, true}); }
+  void pop() { segments_.pop_back(); }
+
+  /// Thrown by `needObjects` while reading is limited to plain values. Not an exception a reader
+  /// reports: the reader that limited itself catches it and reads the value again later.
+  struct ObjectsNeeded {};
+  /// While set, a read that would reach other objects (resolve a reference that is not null, or
+  /// make an object a field owns) throws ObjectsNeeded before it has any effect. A scene reader
+  /// uses it to read each component's values while objects are still being made.
+  void setValuesOnly(bool valuesOnly) { valuesOnly_ = valuesOnly; }
+  [[nodiscard]] bool valuesOnly() const { return valuesOnly_; }
+  /// Called by readers before they resolve a reference or make an object.
+  void needObjects() const {
+    if (valuesOnly_) throw ObjectsNeeded{};
+  }
 
   /// Keeps the current place for the lifetime of the scope.
   class Scope {
@@ -84,6 +97,7 @@ private:
     bool isIndex = false;
   };
   std::vector<Segment> segments_;
+  bool valuesOnly_ = false;
 };
 
 /// Largest content file read (JSON files, text assets, scenario files): past it the file is refused
@@ -139,10 +153,17 @@ std::string readString(ReadContext& context, const JsonElement& value);
 std::string_view readStringView(ReadContext& context, const JsonElement& value);
 bool isNull(const JsonElement& value);
 
-/// `readObject` for an object that `readObject` already went through once (its members are known
-/// to be written once each, so they are not checked again).
-void readObjectAgain(ReadContext& context, const JsonElement& value,
-                     FunctionRef<void(std::string_view, const JsonElement&)> field);
+/// `readObject` without its check for members written twice: for callers that tell members apart
+/// more cheaply themselves (and refuse a second copy with the same message).
+void readMembers(ReadContext& context, const JsonElement& value,
+                 FunctionRef<void(std::string_view, const JsonElement&)> field);
+/// Refuses `key` as a member written twice, at the current place.
+[[noreturn]] void failWrittenTwice(ReadContext& context, std::string_view key);
+
+/// An array of `minimum` to `capacity` numbers, each a float as readFloat reads it, into `out`;
+/// returns the count. `badSize` is called with the count when it is out of range, and must throw.
+std::size_t readFloats(ReadContext& context, const JsonElement& value, float* out, std::size_t minimum,
+                       std::size_t capacity, FunctionRef<void(std::size_t)> badSize);
 
 /// Calls `sized` with the element count, then `item` for each element (with the place pushed).
 void readArray(ReadContext& context, const JsonElement& value, FunctionRef<void(std::size_t)> sized,
