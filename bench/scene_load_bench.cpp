@@ -23,6 +23,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -39,59 +40,131 @@ using namespace zoq;
 
 constexpr int kTrees = 1'000;
 
-void addParts(GameObject& object, std::mt19937& random) {
+/// One object's transform and components, drawn from the generator.
+struct Parts {
+  Vector3 position{};
+  Quaternion rotation{};
+  struct Part {
+    unsigned kind = 0;
+    float a = 0.0f;
+    float b = 0.0f;
+    int index = 0;
+  };
+  std::array<Part, 3> parts{};
+  int count = 0;
+};
+
+Parts drawParts(std::mt19937& random) {
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-  object.transform().setLocalPosition({unit(random) * 100.0f, unit(random) * 10.0f, unit(random) * 100.0f});
-  object.transform().setLocalRotation(math::euler(Vector3{0.0f, unit(random) * 360.0f, 0.0f}));
+  Parts drawn;
+  drawn.position = {unit(random) * 100.0f, unit(random) * 10.0f, unit(random) * 100.0f};
+  drawn.rotation = math::euler(Vector3{0.0f, unit(random) * 360.0f, 0.0f});
   const auto pick = static_cast<unsigned>(random() % 5u);
-  const int count = 2 + static_cast<int>(random() % 2u);
-  for (int k = 0; k < count; ++k) {
-    switch ((pick + static_cast<unsigned>(k)) % 5u) {
+  drawn.count = 2 + static_cast<int>(random() % 2u);
+  for (int k = 0; k < drawn.count; ++k) {
+    Parts::Part& part = drawn.parts[static_cast<std::size_t>(k)];
+    part.kind = (pick + static_cast<unsigned>(k)) % 5u;
+    switch (part.kind) {
+    case 0:
+      part.a = unit(random) * 3.0f;
+      part.b = 5.0f + unit(random) * 10.0f;
+      break;
+    case 1: part.a = unit(random); break;
+    case 2:
+      part.a = 1.0f + unit(random);
+      part.b = 1.0f + unit(random);
+      break;
+    case 3: part.a = 0.5f + unit(random); break;
+    default: part.index = static_cast<int>(random() % 8u); break;
+    }
+  }
+  return drawn;
+}
+
+void addParts(GameObject& object, const Parts& drawn) {
+  object.transform().setLocalPosition(drawn.position);
+  object.transform().setLocalRotation(drawn.rotation);
+  for (int k = 0; k < drawn.count; ++k) {
+    const Parts::Part& part = drawn.parts[static_cast<std::size_t>(k)];
+    switch (part.kind) {
     case 0: {
       auto* light = object.addComponent<Light>();
-      light->intensity = unit(random) * 3.0f;
-      light->range = 5.0f + unit(random) * 10.0f;
+      light->intensity = part.a;
+      light->range = part.b;
       break;
     }
-    case 1: object.addComponent<AudioSource>()->volume = unit(random); break;
-    case 2: object.addComponent<BoxCollider>()->size = {1.0f + unit(random), 1.0f, 1.0f + unit(random)}; break;
-    case 3: object.addComponent<SphereCollider>()->radius = 0.5f + unit(random); break;
-    default: object.addComponent<MeshRenderer>()->lightmapIndex = static_cast<int>(random() % 8u); break;
+    case 1: object.addComponent<AudioSource>()->volume = part.a; break;
+    case 2: object.addComponent<BoxCollider>()->size = {part.a, 1.0f, part.b}; break;
+    case 3: object.addComponent<SphereCollider>()->radius = part.a; break;
+    default: object.addComponent<MeshRenderer>()->lightmapIndex = part.index; break;
+    }
+  }
+}
+
+/// Every object's name and parts in the order the trees are made (root, then each child and its
+/// two leaves).
+struct Forest {
+  std::vector<std::string> names;
+  std::vector<Parts> parts;
+};
+
+Forest drawForest() {
+  Forest forest;
+  std::mt19937 random(11);
+  for (int t = 0; t < kTrees; ++t) {
+    forest.names.push_back("Tree" + std::to_string(t));
+    forest.parts.push_back(drawParts(random));
+    for (int c = 0; c < 3; ++c) {
+      forest.names.push_back("Branch" + std::to_string(c));
+      forest.parts.push_back(drawParts(random));
+      for (int g = 0; g < 2; ++g) {
+        forest.names.push_back("Leaf" + std::to_string(g));
+        forest.parts.push_back(drawParts(random));
+      }
+    }
+  }
+  return forest;
+}
+
+/// Makes the forest's objects detached (as a reader makes them: nothing woken) into `scene`.
+void makeForest(World& world, Scene& scene, const Forest& forest) {
+  std::size_t next = 0;
+  const auto make = [&](GameObject* parent) {
+    const std::size_t i = next++;
+    const Parts& drawn = forest.parts[i];
+    GameObject* object = world.createDetached(forest.names[i], parent == nullptr ? &scene : nullptr, false,
+                                              static_cast<std::size_t>(drawn.count));
+    if (parent != nullptr) object->transform().setParent(&parent->transform(), false);
+    addParts(*object, drawn);
+    return object;
+  };
+  for (int t = 0; t < kTrees; ++t) {
+    GameObject* root = make(nullptr);
+    for (int c = 0; c < 3; ++c) {
+      GameObject* child = make(root);
+      for (int g = 0; g < 2; ++g) make(child);
     }
   }
 }
 
 /// The scene's text as the engine writes it.
-std::string generateScene() {
+std::string generateScene(const Forest& forest) {
   World world;
   Scene& scene = world.scenes().createLoadedScene("Generated");
-  std::mt19937 random(11);
-  for (int t = 0; t < kTrees; ++t) {
-    GameObject* root = world.createGameObject("Tree" + std::to_string(t), &scene);
-    addParts(*root, random);
-    for (int c = 0; c < 3; ++c) {
-      GameObject* child = world.createGameObject("Branch" + std::to_string(c), &scene);
-      child->transform().setParent(&root->transform(), false);
-      addParts(*child, random);
-      for (int g = 0; g < 2; ++g) {
-        GameObject* leaf = world.createGameObject("Leaf" + std::to_string(g), &scene);
-        leaf->transform().setParent(&child->transform(), false);
-        addParts(*leaf, random);
-      }
-    }
-  }
+  makeForest(world, scene, forest);
   return writeScene(scene);
 }
 
 struct Setup {
   fs::path base;
+  Forest forest = drawForest();
   std::string indented;
   std::string compact;
   std::unique_ptr<Project> project;
 
   Setup() {
     registerEngineTypes();
-    indented = generateScene();
+    indented = generateScene(forest);
     compact.resize(indented.size());
     std::size_t length = 0;
     if (simdjson::minify(indented.data(), indented.size(), compact.data(), length) != simdjson::SUCCESS) {
@@ -196,36 +269,17 @@ void BM_LoadOverParse(benchmark::State& state) {
   state.counters["throughput"] = ms(parse) / ms(load);
 }
 
-/// The floor under any reader: the same 10,000 objects and their components made by code into a
-/// loading scene, with the same values, no file involved.
-/// The floor under any reader: the same 10,000 objects and their components made by code the way
-/// the reader makes them (detached, nothing woken), with the same values, no file involved.
+/// The floor under any reader: the same objects and components made by code the way the reader
+/// makes them (detached, nothing woken), with the same values drawn beforehand, no file involved.
 void BM_MakeByCode(benchmark::State& state) {
   Setup& s = setup();
   const BuildScene& entry = s.entry(true);
-  std::vector<std::string> names;
-  for (int t = 0; t < kTrees; ++t) names.push_back("Tree" + std::to_string(t));
   for (auto _ : state) {
     state.PauseTiming();
     auto target = std::make_unique<LoadTarget>(*s.project);
     Scene& scene = target->freshScene(entry);
-    std::mt19937 random(11);
     state.ResumeTiming();
-    World& world = *target->world;
-    for (int t = 0; t < kTrees; ++t) {
-      GameObject* root = world.createDetached(names[static_cast<std::size_t>(t)], &scene, false, 3);
-      addParts(*root, random);
-      for (int c = 0; c < 3; ++c) {
-        GameObject* child = world.createDetached("Branch" + std::to_string(c), nullptr, false, 3);
-        child->transform().setParent(&root->transform(), false);
-        addParts(*child, random);
-        for (int g = 0; g < 2; ++g) {
-          GameObject* leaf = world.createDetached("Leaf" + std::to_string(g), nullptr, false, 3);
-          leaf->transform().setParent(&child->transform(), false);
-          addParts(*leaf, random);
-        }
-      }
-    }
+    makeForest(*target->world, scene, s.forest);
     state.PauseTiming();
     target.reset();
     state.ResumeTiming();
