@@ -307,7 +307,7 @@ private:
     std::size_t componentCount;
   };
 
-  /// What is left for once every object exists, in the order the old two-pass reader did it.
+  /// What is left for once every object exists, kept in the file's order.
   struct Deferred {
     enum class Kind : std::uint8_t { Activate, Deactivate, Fields };
     Kind kind;
