@@ -46,10 +46,10 @@ void loadForOneFrame() {
   zoq::WorldSettings settings;
   settings.fixedDeltaTime = 1.0 / 72.0;
   zoq::World world(settings);
+  // As `zoq run` does without --locale: the project's start-up locale is chosen from its list.
   project->install(world);
+  project->installLocales(world);
   project->validate(world);
-  world.localization().setLocales(project->settings().locales);
-  world.localization().select(project->settings().startupLocale);
   project->start(world);
   world.step();
   benchmark::DoNotOptimize(world.time().frameCount);
@@ -59,6 +59,7 @@ std::size_t checkDemo() {
   const std::unique_ptr<zoq::Project> project = zoq::Project::open(demo());
   zoq::World world(zoq::WorldSettings{});
   project->install(world);
+  project->installLocales(world); // as `zoq check` does: the demo's locale files are checked content
   zoq::ContentChecker checker(*project, world);
   checker.run();
   return checker.findings().size();

@@ -422,11 +422,12 @@ private:
       try {
         const ValuesOnly limit(context_);
         readFields(context_, value, type, static_cast<Object*>(&component), kTypeMember);
-        return;
+        if (!context_.skippedReference()) return;
       } catch (const ReadContext::ObjectsNeeded&) {
-        if (bit >= needsObjects_.size()) needsObjects_.resize(bit + 1, false);
-        needsObjects_[bit] = true;
+        // an owned object: rare in scenes, so an exception is cheap enough
       }
+      if (bit >= needsObjects_.size()) needsObjects_.resize(bit + 1, false);
+      needsObjects_[bit] = true;
     }
     deferred_.push_back(Deferred{Deferred::Kind::Fields, built, ordinal, value});
   }

@@ -206,13 +206,13 @@ Object* resolveText(ReadContext& context, std::string_view text, const TypeInfo&
                    std::string(text) + "'");
     }
     if (resolver == nullptr) context.fail("the scene reference '" + std::string(text) + "' can't be resolved here");
-    context.needObjects();
+    if (context.skipReference()) return nullptr;
     GameObject* object = resolver->findObject(text);
     if (object == nullptr) context.fail("unresolved reference: no object at '" + std::string(text) + "'");
     return narrow(context, object, target, text);
   }
   if (resolver == nullptr) context.fail("the asset reference '" + std::string(text) + "' can't be resolved here");
-  context.needObjects();
+  if (context.skipReference()) return nullptr;
   Object* asset = resolver->loadAsset(text, target);
   if (asset == nullptr) context.fail("unresolved reference: no asset at '" + std::string(text) + "'");
   return narrow(context, asset, target, text);
@@ -272,6 +272,7 @@ Object* readReference(ReadContext& context, const JsonElement& value, const Type
     ReadContext::Scope scope(context, "object");
     found = resolveText(context, path, *componentType);
   }
+  if (found == nullptr) return nullptr; // left unresolved for now (reading plain values only)
   if (!found->type().isA(target)) {
     context.fail("'" + std::string(path) + "' gives a " + found->type().name() + ", not a " + target.name());
   }

@@ -59,15 +59,26 @@ public:
   void push(std::size_t index) { segments_.push_back(Segment{{}, index, true}); }
   void pop() { segments_.pop_back(); }
 
-  /// Thrown by `needObjects` while reading is limited to plain values. Not an exception a reader
-  /// reports: the reader that limited itself catches it and reads the value again later.
-  struct ObjectsNeeded {};
-  /// While set, a read that would reach other objects (resolve a reference that is not null, or
-  /// make an object a field owns) throws ObjectsNeeded before it has any effect. A scene reader
-  /// uses it to read each component's values while objects are still being made.
-  void setValuesOnly(bool valuesOnly) { valuesOnly_ = valuesOnly; }
+  /// Reading limited to plain values, which a scene reader uses to read each component while the
+  /// file's objects are still being made: a reference that is not null is left unresolved (read
+  /// as null, and remembered), and making an object a field owns throws ObjectsNeeded before it
+  /// has any effect. Either way the reader reads the value again once every object exists.
+  void setValuesOnly(bool valuesOnly) {
+    valuesOnly_ = valuesOnly;
+    skippedReference_ = false;
+  }
   [[nodiscard]] bool valuesOnly() const { return valuesOnly_; }
-  /// Called by readers before they resolve a reference or make an object.
+  /// Called before resolving a reference: true when it must be left unresolved for now.
+  bool skipReference() {
+    if (!valuesOnly_) return false;
+    skippedReference_ = true;
+    return true;
+  }
+  /// Whether a reference was left unresolved since reading was limited.
+  [[nodiscard]] bool skippedReference() const { return skippedReference_; }
+  /// Not an exception a reader reports: the reader that limited itself catches it.
+  struct ObjectsNeeded {};
+  /// Called by readers before they make an object a field owns.
   void needObjects() const {
     if (valuesOnly_) throw ObjectsNeeded{};
   }
@@ -98,6 +109,7 @@ private:
   };
   std::vector<Segment> segments_;
   bool valuesOnly_ = false;
+  bool skippedReference_ = false;
 };
 
 /// Largest content file read (JSON files, text assets, scenario files): past it the file is refused
