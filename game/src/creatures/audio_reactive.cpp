@@ -22,13 +22,6 @@ AudioSource* sourceAt(World& world, const std::string& path) {
   return object != nullptr ? object->getComponent<AudioSource>() : nullptr;
 }
 
-/// 0, 1, ..., length, length − 1, ..., 1, 0, 1, ... for whole steps.
-int pingPong(int i, int length) {
-  if (length <= 0) return 0;
-  const int period = 2 * length;
-  return length - std::abs(i % period - length);
-}
-
 } // namespace
 
 ZOQ_DEFINE_TYPE(CircularSoundWave, "zoq::game::CircularSoundWave") {
@@ -83,11 +76,25 @@ void CircularSoundWave::lateUpdate() {
   }
 
   points.resize(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const auto k = static_cast<std::size_t>(pingPong(i, half));
-    const Vector3 d = circle_[static_cast<std::size_t>(i)];
-    const Vector3 offset = analysed != nullptr ? d * values[k] * gains_[k] : Vector3{0.0f};
-    points[static_cast<std::size_t>(i)] = centre + (d * baseRadius + offset) * scale;
+  const Vector3* circle = circle_.data();
+  Vector3* out = points.data();
+  if (analysed != nullptr) {
+    const float* bin = values.data();
+    const float* gain = gains_.data();
+    // k goes 0, 1, ..., half, half − 1, ..., 1, 0, 1, ... (a ping-pong over the bins, stepped instead of divided).
+    int k = 0;
+    int step = 1;
+    for (int i = 0; i < n; ++i) {
+      const Vector3 d = circle[i];
+      const Vector3 offset = d * bin[k] * gain[k];
+      out[i] = centre + (d * baseRadius + offset) * scale;
+      if (half > 0) {
+        if (k + step > half || k + step < 0) step = -step;
+        k += step;
+      }
+    }
+  } else {
+    for (int i = 0; i < n; ++i) out[i] = centre + (circle[i] * baseRadius + Vector3{0.0f}) * scale;
   }
   if (LineRenderer* l = line.get()) l->setPositions(points);
 }
