@@ -17,9 +17,8 @@ TEST(InputKeyNames, HeldKeysAreFoundInAnyCaseAndOnlyByTheirWholeName) {
     const char* name;
     bool held;
   };
-  const Query queries[] = {{"space", true},  {"SPACE", true}, {"sPaCe", true},      {"Left Shift", true},
-                           {"spac", false},  {"spaces", false}, {"left", false},     {"", false},
-                           {"left shift ", false}, {"p", false}};
+  const Query queries[] = {{"space", true},   {"SPACE", true}, {"sPaCe", true}, {"Left Shift", true},   {"spac", false},
+                           {"spaces", false}, {"left", false}, {"", false},     {"left shift ", false}, {"p", false}};
   for (const Query& q : queries) {
     EXPECT_EQ(input.getKey(q.name), q.held) << q.name;
     EXPECT_EQ(input.getKeyDown(q.name), q.held) << q.name;

@@ -25,8 +25,8 @@ public:
   ResourceUsageTrace() {
     registerContentTestTypes();
     static int counter = 0;
-    dir_ = fs::temp_directory_path() /
-           ("zoq_usage_trace_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
+    dir_ =
+        fs::temp_directory_path() / ("zoq_usage_trace_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
     fs::remove_all(dir_);
     fs::copy(kFixture, dir_, fs::copy_options::recursive);
     project_ = Project::open(dir_);
@@ -62,7 +62,8 @@ TEST_F(ResourceUsageTrace, AResourceHeldAnyWayIsKeptAndReleasedOnceLetGo) {
       {"an event call's argument",
        [](Lamp& l, Object* o) {
          l.onLit.calls.clear();
-         if (o != nullptr) l.onLit.calls.push_back(EventCall{{}, "GameObject", "SetActive", EventArg(Handle<Object>(o))});
+         if (o != nullptr)
+           l.onLit.calls.push_back(EventCall{{}, "GameObject", "SetActive", EventArg(Handle<Object>(o))});
        }},
       {"a list of plain values beside a reference",
        [](Lamp& l, Object* o) {

@@ -40,8 +40,8 @@ TEST_F(SpectrumPlayHeadWindow, TheFramesReadAreThoseEndingAtThePlayHead) {
     bool loop;
     int channel;
   };
-  const Case cases[] = {{0, false, 0},   {0, true, 1},    {100, false, 0}, {100, true, 0},  {100, true, 1},
-                        {511, true, 0},  {512, false, 1}, {513, true, 0},  {2999, false, 1}, {3000, true, 0}};
+  const Case cases[] = {{0, false, 0},  {0, true, 1},    {100, false, 0}, {100, true, 0},   {100, true, 1},
+                        {511, true, 0}, {512, false, 1}, {513, true, 0},  {2999, false, 1}, {3000, true, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "head " << c.head << (c.loop ? ", looping" : "") << ", channel " << c.channel);
     source->loop = c.loop;

@@ -37,7 +37,8 @@ TEST_F(SplineRingChanges, EachFrameUsesTheRingOfThatFrame) {
         const float angle = static_cast<float>(step * (j + 1)) * 0.017453292f;
         const Vector3 offset = g->vertices[static_cast<std::size_t>(ring * f.vertices + j)] - centre;
         EXPECT_NEAR(glm::length(offset), f.radius, 1e-4f) << ring << "/" << j;
-        EXPECT_NEAR(std::atan2(offset.y, offset.x), std::atan2(std::sin(angle), std::cos(angle)), 1e-3f) << ring << "/" << j;
+        EXPECT_NEAR(std::atan2(offset.y, offset.x), std::atan2(std::sin(angle), std::cos(angle)), 1e-3f)
+            << ring << "/" << j;
       }
     }
   }

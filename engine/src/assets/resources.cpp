@@ -175,9 +175,8 @@ private:
 
   static bool isPlainKind(std::string_view kind) {
     static constexpr std::array<std::string_view, 13> kPlain{
-        "bool",  "int",   "float", "string",  "enum",  "vector",
-        "quaternion", "color", "color32", "curve", "layer mask", "sphericalHarmonics",
-        "optionalString"};
+        "bool",    "int",   "float", "string",     "enum",  "vector",         "quaternion",
+        "color",   "color32", "curve", "layer mask", "sphericalHarmonics", "optionalString"};
     return std::find(kPlain.begin(), kPlain.end(), kind) != kPlain.end();
   }
 

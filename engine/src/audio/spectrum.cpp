@@ -119,7 +119,8 @@ bool getSpectrumData(const AudioSource& source, std::span<float> out, int channe
   const float* data = clip->samples.data();
   // The frames before the clip's start (none once the play head is a transform's length in), then
   // a straight run of the clip's own frames up to the play head.
-  const std::size_t before = first < 0 ? static_cast<std::size_t>(std::min<std::int64_t>(-first, static_cast<std::int64_t>(size))) : 0;
+  const std::size_t before =
+      first < 0 ? static_cast<std::size_t>(std::min<std::int64_t>(-first, static_cast<std::int64_t>(size))) : 0;
   for (std::size_t i = 0; i < before; ++i) {
     if (!source.loop) {
       samples[i] = 0.0f;
