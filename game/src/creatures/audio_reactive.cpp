@@ -81,7 +81,8 @@ void CircularSoundWave::lateUpdate() {
   if (analysed != nullptr) {
     const float* bin = values.data();
     const float* gain = gains_.data();
-    // k goes 0, 1, ..., half, half − 1, ..., 1, 0, 1, ... (a ping-pong over the bins, stepped instead of divided).
+    // k goes 0, 1, ..., half, half − 1, ..., 1, 0, 1, ...: a ping-pong over the bins, stepped
+    // instead of divided.
     int k = 0;
     int step = 1;
     for (int i = 0; i < n; ++i) {
