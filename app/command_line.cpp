@@ -259,6 +259,29 @@ BindingsOptions convertBindings(const CommandDef& command, const Values& v) {
   return options;
 }
 
+/// The command to set up alone, when the first word names one and no other word names any command
+/// or operation: CLI11 makes every option of every command it is given, which was most of the time
+/// a short run spent reading its command line. Otherwise "" (every command is set up, and a word
+/// that names another command is read as it always was).
+std::string_view onlyCommandNamed(int argc, const char* const* argv) {
+  if (argc < 2) return {};
+  const std::string_view first = argv[1];
+  bool known = false;
+  for (const CommandDef& command : commandDefinitions()) {
+    known = known || (command.name == first && first.find(' ') == std::string_view::npos);
+    std::string_view rest = command.name;
+    for (;;) { // each word of "run", "bindings save", ...
+      const std::size_t space = rest.find(' ');
+      const std::string_view word = rest.substr(0, space);
+      for (int i = 2; i < argc; ++i)
+        if (word == argv[i]) return {};
+      if (space == std::string_view::npos) break;
+      rest.remove_prefix(space + 1);
+    }
+  }
+  return known ? first : std::string_view();
+}
+
 /// The option name in front of CLI11's "NAME: ..." messages.
 std::string optionOf(const std::string& message) {
   const std::size_t colon = message.find(':');
@@ -281,7 +304,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   std::map<const CommandDef*, Given> given;
   std::map<const CommandDef*, CLI::App*> parsers;
   std::map<std::string_view, CLI::App*> byName;
+  const std::string_view only = onlyCommandNamed(argc, argv);
   for (const CommandDef& command : commandDefinitions()) {
+    if (!only.empty() && command.name != only && !command.name.starts_with(std::string(only) + " ")) continue;
     Given& mine = given[&command];
     const std::size_t space = command.name.find(' ');
     CLI::App* parent = space == std::string_view::npos ? &app : byName.at(command.name.substr(0, space));

@@ -12,10 +12,15 @@
 
 #include "render/rendering_internal.hpp"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace zoq {
 
@@ -140,7 +145,11 @@ Object* loadAsResource(World& world, Project& project, const std::string& key, c
 
 // --- Usage tracing --------------------------------------------------------------------------
 
-/// Records every object a reflected field refers to (writing fields is how references are seen).
+/// Records every object a reflected field refers to. Writing fields is how references are seen;
+/// to keep the walk cheap, each type's fields are sorted once into what can lead to a reference
+/// (followed through the value shapes: references read directly, lists, records and owned objects
+/// entered) and plain values (skipped). A value of any other kind is written to a scratch writer,
+/// so whatever it refers to is still seen.
 class ReferenceRecorder final : public ReferenceWriter {
 public:
   ReferenceRecorder(std::unordered_set<const Object*>& inUse, std::vector<const Object*>& pending)
@@ -153,15 +162,97 @@ public:
   void reach(const Object* object) {
     if (object != nullptr && inUse_.insert(object).second) pending_.push_back(object);
   }
-  void trace(const Object& object) {
-    JsonWriter scratch(false);
-    WriteContext context{this};
-    scratch.beginObject();
-    writeFields(context, scratch, object.type(), &object);
-    scratch.endObject();
-  }
+  void trace(const Object& object) { walkFields(object.type(), &object); }
 
 private:
+  enum class Step : std::uint8_t { Skip, Reference, List, Record, Owned, Write };
+  struct FieldStep {
+    const FieldInfo* field;
+    Step step;
+  };
+  /// A type's fields that can lead to a reference, in writing order (empty: none can).
+  using Plan = std::vector<FieldStep>;
+
+  static bool isPlainKind(std::string_view kind) {
+    static constexpr std::array<std::string_view, 13> kPlain{
+        "bool",    "int",   "float", "string",     "enum",  "vector",         "quaternion",
+        "color",   "color32", "curve", "layer mask", "sphericalHarmonics", "optionalString"};
+    return std::find(kPlain.begin(), kPlain.end(), kind) != kPlain.end();
+  }
+
+  static Step stepOf(const ValueCodec& codec) {
+    const ValueShape& shape = codec.shape;
+    const std::string_view kind = codec.kind;
+    if (shape.item == nullptr && shape.type == nullptr && shape.object == nullptr && isPlainKind(kind))
+      return Step::Skip;
+    if (kind == "reference" && shape.object != nullptr) return Step::Reference;
+    if (kind == "list" && shape.item != nullptr && shape.size != nullptr && shape.at != nullptr)
+      return stepOf(*shape.item()) == Step::Skip ? Step::Skip : Step::List;
+    if (kind == "record" && shape.type != nullptr) return leadsAnywhere(shape.type()) ? Step::Record : Step::Skip;
+    if (kind == "object" && shape.object != nullptr) return Step::Owned;
+    return Step::Write;
+  }
+
+  // Process-wide like the type tables they mirror, and never destroyed with them.
+  static std::unordered_map<const TypeInfo*, Plan>& plans() {
+    static auto& table = *new std::unordered_map<const TypeInfo*, Plan>();
+    return table;
+  }
+  static std::vector<const TypeInfo*>& making() {
+    static auto& types = *new std::vector<const TypeInfo*>();
+    return types;
+  }
+
+  /// Whether a record of `type` may hold a reference. A record that holds itself (through a
+  /// list) is asked about while its plan is being made: it counts as leading somewhere.
+  static bool leadsAnywhere(const TypeInfo& type) {
+    if (std::find(making().begin(), making().end(), &type) != making().end()) return true;
+    return !plan(type).empty();
+  }
+
+  static const Plan& plan(const TypeInfo& type) {
+    if (auto it = plans().find(&type); it != plans().end()) return it->second;
+    making().push_back(&type);
+    Plan steps;
+    type.forEachField([&](const FieldInfo& field) {
+      if (const Step step = stepOf(*field.codec); step != Step::Skip) steps.push_back({&field, step});
+    });
+    making().pop_back();
+    return plans().emplace(&type, std::move(steps)).first->second;
+  }
+
+  void walkFields(const TypeInfo& type, const void* instance) {
+    void* self = const_cast<void*>(instance); // field access goes through a mutable pointer; only read
+    for (const FieldStep& s : plan(type)) walkValue(*s.field->codec, s.step, s.field->access(self));
+  }
+
+  void walkValue(const ValueCodec& codec, Step step, const void* value) {
+    const ValueShape& shape = codec.shape;
+    switch (step) {
+    case Step::Skip: return;
+    case Step::Reference: reach(shape.object(value)); return;
+    case Step::List: {
+      const ValueCodec& item = *shape.item();
+      const Step itemStep = stepOf(item);
+      const std::size_t count = shape.size(value);
+      for (std::size_t i = 0; i < count; ++i) walkValue(item, itemStep, shape.at(value, i));
+      return;
+    }
+    case Step::Record: walkFields(shape.type(), value); return;
+    case Step::Owned:
+      if (const Object* owned = shape.object(value)) walkFields(owned->type(), owned);
+      return;
+    case Step::Write: {
+      JsonWriter writer(false);
+      WriteContext context{this};
+      writer.beginArray();
+      codec.write(context, writer, value);
+      writer.endArray();
+      return;
+    }
+    }
+  }
+
   std::unordered_set<const Object*>& inUse_;
   std::vector<const Object*>& pending_;
 };

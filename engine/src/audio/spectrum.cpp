@@ -5,6 +5,7 @@
 
 #include <kiss_fftr.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -82,9 +83,12 @@ void SpectrumAnalyzer::analyze(std::span<float> samples, std::span<float> out, F
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] *= w[i];
   kiss_fftr(p.config, samples.data(), p.frequencies.data());
   const std::size_t bins = out.size();
+  // Distinct buffers: the loop may take several bins at a time.
+  const kiss_fft_cpx* __restrict frequencies = p.frequencies.data();
+  float* __restrict magnitudes = out.data();
   for (std::size_t k = 0; k < bins; ++k) {
-    const kiss_fft_cpx c = p.frequencies[k];
-    out[k] = std::sqrt(c.r * c.r + c.i * c.i) * scale;
+    const kiss_fft_cpx c = frequencies[k];
+    magnitudes[k] = std::sqrt(c.r * c.r + c.i * c.i) * scale;
   }
 }
 
@@ -113,16 +117,26 @@ bool getSpectrumData(const AudioSource& source, std::span<float> out, int channe
   const float gain = source.volume;
   const std::int64_t first = head - static_cast<std::int64_t>(size);
   const float* data = clip->samples.data();
-  for (std::size_t i = 0; i < size; ++i) {
-    std::int64_t frame = first + static_cast<std::int64_t>(i);
-    if (frame < 0) {
-      if (!source.loop) {
-        samples[i] = 0.0f;
-        continue;
-      }
-      frame = ((frame % frames) + frames) % frames;
+  // The frames before the clip's start (none once the play head is a transform's length in), then
+  // a straight run of the clip's own frames up to the play head.
+  const std::size_t before =
+      first < 0 ? static_cast<std::size_t>(std::min<std::int64_t>(-first, static_cast<std::int64_t>(size))) : 0;
+  for (std::size_t i = 0; i < before; ++i) {
+    if (!source.loop) {
+      samples[i] = 0.0f;
+      continue;
     }
+    std::int64_t frame = first + static_cast<std::int64_t>(i);
+    frame = ((frame % frames) + frames) % frames;
     samples[i] = data[static_cast<std::size_t>(frame) * channels + static_cast<std::size_t>(channel)] * gain;
+  }
+  const float* from = data + static_cast<std::size_t>(first + static_cast<std::int64_t>(before)) * channels +
+                      static_cast<std::size_t>(channel);
+  float* to = samples.data();
+  if (channels == 1) {
+    for (std::size_t i = before; i < size; ++i) to[i] = from[i - before] * gain;
+  } else {
+    for (std::size_t i = before; i < size; ++i) to[i] = from[(i - before) * channels] * gain;
   }
   analyzer.analyze(samples, out, window);
   return true;

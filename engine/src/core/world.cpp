@@ -61,6 +61,11 @@ void UpdateLists::add(Component& component) {
     auto& groups = groups_[list];
     const std::size_t g = component.type().index();
     if (groups.size() <= g) groups.resize(g + 1);
+    if (!groups[g].used) {
+      groups[g].used = true;
+      auto& used = used_[list];
+      used.insert(std::upper_bound(used.begin(), used.end(), g), static_cast<std::uint32_t>(g));
+    }
     component.listSlot_[list] = static_cast<std::int32_t>(groups[g].items.size());
     groups[g].items.push_back(&component);
   }
@@ -92,13 +97,15 @@ void UpdateLists::compactGroup(List list, Group& group) {
 }
 
 void UpdateLists::compact(List list) {
-  for (Group& group : groups_[list])
+  for (const std::uint32_t g : used_[list]) {
+    Group& group = groups_[list][g];
     if (group.holes != 0) compactGroup(list, group);
+  }
 }
 
 std::size_t UpdateLists::size(List list) const {
   std::size_t n = 0;
-  for (const Group& group : groups_[list]) n += group.items.size() - group.holes;
+  for (const std::uint32_t g : used_[list]) n += groups_[list][g].items.size() - groups_[list][g].holes;
   return n;
 }
 

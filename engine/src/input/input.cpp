@@ -13,6 +13,18 @@ void removeOne(std::vector<std::string>& list, std::string_view name) {
   if (it != list.end()) list.erase(it);
 }
 bool validButton(int button) { return button >= 0 && button < 3; }
+/// Whether `list` (of names already in lower case) holds `key` in any case, without making the
+/// lower-case copy: scripts ask for keys every frame, and mostly none is held.
+bool containsKey(const std::vector<std::string>& list, std::string_view key) {
+  for (const std::string& name : list) {
+    if (name.size() != key.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < key.size() && same; ++i)
+      same = static_cast<char>(std::tolower(static_cast<unsigned char>(key[i]))) == name[i];
+    if (same) return true;
+  }
+  return false;
+}
 } // namespace
 
 std::string Input::normalizeKey(std::string_view key) {
@@ -21,9 +33,9 @@ std::string Input::normalizeKey(std::string_view key) {
   return out;
 }
 
-bool Input::getKey(std::string_view key) const { return contains(held_, normalizeKey(key)); }
-bool Input::getKeyDown(std::string_view key) const { return contains(wentDown_, normalizeKey(key)); }
-bool Input::getKeyUp(std::string_view key) const { return contains(wentUp_, normalizeKey(key)); }
+bool Input::getKey(std::string_view key) const { return containsKey(held_, key); }
+bool Input::getKeyDown(std::string_view key) const { return containsKey(wentDown_, key); }
+bool Input::getKeyUp(std::string_view key) const { return containsKey(wentUp_, key); }
 
 bool Input::getMouseButton(int button) const { return validButton(button) && mouseHeld_[static_cast<std::size_t>(button)]; }
 bool Input::getMouseButtonDown(int button) const {

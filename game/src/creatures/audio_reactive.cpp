@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace zoq::game {
 namespace {
@@ -19,13 +20,6 @@ constexpr int kSpectrumBins = 1024;
 AudioSource* sourceAt(World& world, const std::string& path) {
   GameObject* object = world.find(path);
   return object != nullptr ? object->getComponent<AudioSource>() : nullptr;
-}
-
-/// 0, 1, ..., length, length − 1, ..., 1, 0, 1, ... for whole steps.
-int pingPong(int i, int length) {
-  if (length <= 0) return 0;
-  const int period = 2 * length;
-  return length - std::abs(i % period - length);
 }
 
 } // namespace
@@ -61,16 +55,47 @@ void CircularSoundWave::lateUpdate() {
   const Vector3 centre = t.position();
   const Quaternion turn = t.rotation();
   const Vector3 scale = t.localScale();
+
+  // The turned unit circle only changes with the point count or the rotation, which is rare: it
+  // is kept between frames instead of taking a sine and a cosine per point every frame.
+  if (n != circleCount_ || std::memcmp(&turn, &circleTurn_, sizeof turn) != 0) {
+    circleCount_ = n;
+    circleTurn_ = turn;
+    circle_.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const float theta = static_cast<float>(i) / static_cast<float>(n) * 360.0f * kDegToRad;
+      circle_[static_cast<std::size_t>(i)] = turn * Vector3{std::cos(theta), std::sin(theta), 0.0f};
+    }
+  }
+  // The points read only bins 0 to `half`, each several times: the curve is evaluated once per bin.
+  const std::size_t bins = static_cast<std::size_t>(std::min(half, SAMPLE_SIZE - 1) + 1);
+  gains_.resize(bins);
+  for (std::size_t k = 0; k < bins; ++k) {
+    const float loudness = loudest > 0.0f ? std::clamp(values[k] / loudest, 0.0f, 1.0f) : 0.0f;
+    gains_[k] = amplifierCurve.evaluate(1.0f - loudness) * amplitudeMultiplier;
+  }
+
   points.resize(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const int k = pingPong(i, half);
-    const float v = values[static_cast<std::size_t>(k)];
-    const float loudness = loudest > 0.0f ? std::clamp(v / loudest, 0.0f, 1.0f) : 0.0f;
-    const float a = amplifierCurve.evaluate(1.0f - loudness);
-    const float theta = static_cast<float>(i) / static_cast<float>(n) * 360.0f * kDegToRad;
-    const Vector3 d = turn * Vector3{std::cos(theta), std::sin(theta), 0.0f};
-    const Vector3 offset = analysed != nullptr ? d * v * (a * amplitudeMultiplier) : Vector3{0.0f};
-    points[static_cast<std::size_t>(i)] = centre + (d * baseRadius + offset) * scale;
+  const Vector3* circle = circle_.data();
+  Vector3* out = points.data();
+  if (analysed != nullptr) {
+    const float* bin = values.data();
+    const float* gain = gains_.data();
+    // k goes 0, 1, ..., half, half − 1, ..., 1, 0, 1, ...: a ping-pong over the bins, stepped
+    // instead of divided.
+    int k = 0;
+    int step = 1;
+    for (int i = 0; i < n; ++i) {
+      const Vector3 d = circle[i];
+      const Vector3 offset = d * bin[k] * gain[k];
+      out[i] = centre + (d * baseRadius + offset) * scale;
+      if (half > 0) {
+        if (k + step > half || k + step < 0) step = -step;
+        k += step;
+      }
+    }
+  } else {
+    for (int i = 0; i < n; ++i) out[i] = centre + (circle[i] * baseRadius + Vector3{0.0f}) * scale;
   }
   if (LineRenderer* l = line.get()) l->setPositions(points);
 }

@@ -9,6 +9,7 @@
 #include <glm/geometric.hpp>
 
 #include <cmath>
+#include <cstring>
 
 namespace zoq::game {
 
@@ -101,16 +102,21 @@ void CustomSplineGenerator::SetVertices() {
   vertices.assign(static_cast<std::size_t>(4 * (n + 1) * v), Vector3{0.0f, 0.0f, 0.0f});
   const int step = 360 / v; // whole degrees: the last vertex is at 360 only when V divides 360
   const Matrix4 toLocal = transform().worldToLocalMatrix();
+  if (v != ringVertices_ || std::memcmp(&meshRadius, &ringRadius_, sizeof meshRadius) != 0) {
+    ringVertices_ = v;
+    ringRadius_ = meshRadius;
+    ring_.resize(static_cast<std::size_t>(v));
+    for (int j = 0; j < v; ++j) {
+      const float angle = static_cast<float>(step * (j + 1)) * 0.017453292f;
+      ring_[static_cast<std::size_t>(j)] = Vector3{meshRadius * std::cos(angle), meshRadius * std::sin(angle), 0.0f};
+    }
+  }
   std::size_t out = 0;
   for (int k = 0; k <= n; ++k) {
     const WayPoint& w = spline.wayPoints[static_cast<std::size_t>(k)];
     const Vector3 p = Vector3(toLocal * Vector4(w.position, 1.0f)); // GetPointOnPath(k)
     const Quaternion q = w.rotation;                                 // GetRotationOnPath(k)
-    for (int j = 0; j < v; ++j) {
-      const float angle = static_cast<float>(step * (j + 1)) * 0.017453292f;
-      const Vector3 offset{meshRadius * std::cos(angle), meshRadius * std::sin(angle), 0.0f};
-      vertices[out++] = p + rotateExpanded(q, offset);
-    }
+    for (int j = 0; j < v; ++j) vertices[out++] = p + rotateExpanded(q, ring_[static_cast<std::size_t>(j)]);
   }
   if (Mesh* m = mesh.get()) m->setVertices(vertices);
 }

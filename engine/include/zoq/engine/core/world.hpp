@@ -29,6 +29,7 @@
 #include "zoq/engine/core/scene.hpp"
 #include "zoq/engine/core/time.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -72,15 +73,22 @@ public:
   template <class F, class OnError>
   void run(List list, F&& call, OnError&& failed) {
     auto& groups = groups_[list];
+    const std::vector<std::uint32_t>& used = used_[list];
     running_[list] = true;
     const std::size_t groupCount = groups.size();
-    std::size_t g = 0;
+    // Only the groups that ever held a component are visited (most types never have one), in
+    // type order; the next one is looked up afresh, as a call may start a new group.
+    const auto after = [&](std::size_t group) -> std::size_t {
+      const auto it = std::upper_bound(used.begin(), used.end(), group);
+      return it == used.end() ? groupCount : std::min<std::size_t>(*it, groupCount);
+    };
+    std::size_t g = used.empty() ? groupCount : std::min<std::size_t>(used.front(), groupCount);
     std::size_t i = 0;
     // The component that threw, read again from the list: null when it destroyed itself first.
     const auto thrower = [&]() -> Component* { return g < groupCount ? groups[g].items[i] : nullptr; };
     for (;;) {
       try {
-        for (; g < groupCount; ++g, i = 0) {
+        for (; g < groupCount; g = after(g), i = 0) {
           const std::size_t n = groups[g].items.size();
           for (; i < n; ++i) {
             // Components are scattered on the heap: ask for the ones a few calls ahead so that
@@ -118,10 +126,12 @@ private:
   struct Group {
     std::vector<Component*> items;
     std::size_t holes = 0;
+    bool used = false; // listed in `used_`
   };
   void compact(List list);
   void compactGroup(List list, Group& group);
   std::array<std::vector<Group>, 3> groups_; // indexed by type index
+  std::array<std::vector<std::uint32_t>, 3> used_; // indices of the groups that ever held one, ascending
   std::array<bool, 3> running_{};
 };
 

@@ -38,6 +38,14 @@ public:
 
   void awake() override;
   void lateUpdate() override;
+
+private:
+  // The unit circle of the last frame's point count, turned by its rotation, and this frame's
+  // displacement gain of each bin read.
+  int circleCount_ = -1;
+  Quaternion circleTurn_{1.0f, 0.0f, 0.0f, 0.0f};
+  std::vector<Vector3> circle_;
+  std::vector<float> gains_;
 };
 
 /// The spectrum of the music as a line: bin i at (ln i, bin × 10 × `amplitudeMultiplier`, 0), for

@@ -80,6 +80,11 @@ public:
 
 private:
   std::vector<Vector2> uvs_;
+  // The ring's offsets (radius × cos, radius × sin of each vertex's angle) for the vertex count
+  // and radius they were made for: rebuilt only when either changes.
+  std::vector<Vector3> ring_;
+  int ringVertices_ = -1;
+  float ringRadius_ = 0.0f;
 };
 
 class CustomSplineDriver final : public Behaviour {
