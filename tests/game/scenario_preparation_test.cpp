@@ -1,6 +1,7 @@
-// Lighting scenarios prepared ahead of their switch: the applied result is the one an unprepared
-// load gives, however far the preparation got and whatever happened to its targets since; the
-// queue keeps to its budget and does nothing twice.
+// Lighting scenarios prepared ahead of their switch: the applied result (log included) is the one
+// an unprepared load gives, however far the preparation got, whether the reading thread finished
+// early or late, and whatever happened to its targets since; the queue keeps to its budget and
+// does nothing twice; scenarios named by event-list calls are asked for when their scene loads.
 
 #include "lighting_scenarios_fixture.hpp"
 
@@ -41,6 +42,8 @@ public:
     replace("\"lightmapIndex\": 0,", "\"lightmapIndex\": 2,");
     replace("\"x\": 1,", "\"x\": 0.375,");
     replace("\"intensity\": 0.5,", "\"intensity\": 9.5,");
+    // A member of a newer tool: its warning is logged where an unprepared switch logs it.
+    replace("{", R"({"futureMember": 1, )");
     // A second renderer record after the wall's, naming no object: the wall's target is resolved a
     // frame before the renderer records are done.
     const std::size_t end = text.rfind(']', text.find("\"terrainInfos\""));
@@ -56,6 +59,12 @@ public:
   using LightingProject::textureName;
   World& theWorld() { return world(); }
   ScenarioPreparation& queue() { return ScenarioPreparation::of(world()); }
+  /// One frame; with `waitForTheReader`, the reading thread is then done before the next (a read
+  /// handed over is taken back on the frame after).
+  void step(bool waitForTheReader) {
+    run(1);
+    if (waitForTheReader) queue().waitForRead();
+  }
 
   /// What a switch left: the whole snapshot, the lightmap table and the probe values, and the log.
   std::string outcome() {
@@ -71,30 +80,49 @@ public:
   }
 };
 
+/// When the reading thread is done with a read handed over before the switch.
+enum class Reader : std::uint8_t {
+  Early,   // before the next frame: the queue takes the read back on the frame after
+  Held,    // not before the switch: the switch takes the read back unread, and reads on the spot
+  Racing,  // whenever: the switch right after the hand-over waits for it, or finds it done
+};
+
 struct SwitchCase {
   const char* name;
   int framesPrepared; // frames the queue runs with a budget of one record before the switch; -1: until idle
   std::function<void(SwitchWorld&)> meanwhile; // done between the preparation and the switch
+  Reader reader = Reader::Early;
 };
 
+constexpr int kWarmUp = 8;         // the loader's own folder is prepared meanwhile
 constexpr int kFramesBefore = 40; // both worlds run as many frames before the switch
 
 /// The outcome of a switch to the Cases/Switch scenario, prepared as `c` says or not at all.
 std::string switchOutcome(const SwitchCase& c, bool prepare) {
   SwitchWorld r;
+  for (int i = 0; i < kWarmUp; ++i) r.step(true);
+  EXPECT_TRUE(r.queue().idle()) << c.name;
   r.queue().setBudget(1);
   int frames = 0;
   if (prepare) {
+    if (c.reader != Reader::Early) {
+      // Prepared just before the switch.
+      frames = kFramesBefore - c.framesPrepared;
+      r.run(frames);
+    }
+    if (c.reader == Reader::Held) r.queue().holdReads(true);
     r.queue().request("Cases/Switch");
-    while (c.framesPrepared < 0 ? !r.queue().idle() : frames < c.framesPrepared) {
-      r.run(1);
+    const int start = frames;
+    while (c.framesPrepared < 0 ? !r.queue().idle() : frames - start < c.framesPrepared) {
+      r.step(c.reader == Reader::Early);
       ++frames;
     }
   }
-  EXPECT_LT(frames, kFramesBefore) << c.name;
+  EXPECT_LE(frames, kFramesBefore) << c.name;
   r.run(kFramesBefore - frames);
   if (c.meanwhile) c.meanwhile(r);
   r.loader().Load("Cases/Switch");
+  r.queue().holdReads(false);
   r.run(2);
   return r.outcome();
 }
@@ -128,9 +156,14 @@ TEST(ScenarioPreparationTest, APreparedSwitchEndsAsAnUnpreparedOne) {
   const auto releaseResources = [](SwitchWorld& r) { r.theWorld().assets().releaseResources(); };
   const SwitchCase cases[] = {
       {"fully", -1, nullptr},
-      {"read only", 1, nullptr},
-      {"read and textures", 2, nullptr},
-      {"probes and the first records", 5, nullptr},
+      {"read handed over", 1, nullptr},
+      {"read taken back", 2, nullptr},
+      {"read and textures", 3, nullptr},
+      {"probes and the first records", 6, nullptr},
+      {"read handed over, the reader held past the switch", 1, nullptr, Reader::Held},
+      {"read taken back, textures prepared while the next read is held", 3, nullptr, Reader::Held},
+      {"read handed over just before the switch", 1, nullptr, Reader::Racing},
+      {"read handed over two frames before the switch", 2, nullptr, Reader::Racing},
       {"fully, then the wall's object replaced", -1, replaceWall},
       {"fully, then the wall's renderer replaced", -1, replaceRenderer},
       {"fully, then the wall's id handed to another object", -1, handOverId},
@@ -139,6 +172,7 @@ TEST(ScenarioPreparationTest, APreparedSwitchEndsAsAnUnpreparedOne) {
   for (const SwitchCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string unprepared = switchOutcome(c, false);
+    EXPECT_THAT(unprepared, ::testing::HasSubstr("unknown member 'futureMember'"));
     const std::string prepared = switchOutcome(c, true);
     EXPECT_EQ(prepared, unprepared);
   }
@@ -151,10 +185,11 @@ TEST(ScenarioPreparationTest, AnIdHandedOverAtAnyPointOfThePreparationIsFollowed
   int framesToIdle = 0;
   {
     SwitchWorld r;
+    for (int i = 0; i < kWarmUp; ++i) r.step(true);
     r.queue().setBudget(1);
     r.queue().request("Cases/Switch");
     while (!r.queue().idle()) {
-      r.run(1);
+      r.step(true);
       ++framesToIdle;
     }
   }
@@ -162,13 +197,14 @@ TEST(ScenarioPreparationTest, AnIdHandedOverAtAnyPointOfThePreparationIsFollowed
   for (int k = 0; k < framesToIdle; ++k) {
     SCOPED_TRACE("handed over after " + std::to_string(k) + " frames");
     SwitchWorld r;
+    for (int i = 0; i < kWarmUp; ++i) r.step(true);
     r.queue().setBudget(1);
     r.queue().request("Cases/Switch");
-    r.run(k);
+    for (int i = 0; i < k; ++i) r.step(true);
     handOverId(r);
     int frames = k;
     while (!r.queue().idle()) {
-      r.run(1);
+      r.step(true);
       ++frames;
     }
     r.run(kFramesBefore - frames);
@@ -181,11 +217,13 @@ TEST(ScenarioPreparationTest, AnIdHandedOverAtAnyPointOfThePreparationIsFollowed
 class ScenarioQueueTest : public LightingProject {
 protected:
   ScenarioPreparation& queue() { return ScenarioPreparation::of(world()); }
-  /// Runs frames until the queue is idle; returns how many ran.
+  /// Runs frames until the queue is idle, the reading thread done before each next frame; returns
+  /// how many ran.
   int runUntilIdle() {
     int frames = 0;
     while (!queue().idle() && frames < 100) {
       run(1);
+      queue().waitForRead();
       ++frames;
     }
     return frames;
@@ -202,6 +240,7 @@ TEST_F(ScenarioQueueTest, KeepsToItsBudgetAndDoesNothingTwice) {
   std::uint64_t records = 0;
   while (!queue().idle()) {
     run(1);
+    queue().waitForRead();
     ++frames;
     EXPECT_LE(queue().counters().lastFrameRecords, 2u);
     records += queue().counters().lastFrameRecords;
@@ -213,8 +252,8 @@ TEST_F(ScenarioQueueTest, KeepsToItsBudgetAndDoesNothingTwice) {
   EXPECT_EQ(prepared.probeSets - start.probeSets, 1u);
   EXPECT_EQ(prepared.recordsResolved - start.recordsResolved, 3u); // hidden, wall, lamp: one look-up each
   EXPECT_EQ(records, 3u);
-  // Read, textures, probes, then three records two at a time.
-  EXPECT_EQ(frames, 5);
+  // Read handed over, taken back, textures, probes, then three records two at a time.
+  EXPECT_EQ(frames, 6);
 
   // Asked again once prepared: nothing is read or loaded again, and only the record that found no
   // target (the inactive object's id is registered by the switch) is looked up again.
@@ -243,7 +282,7 @@ TEST_F(ScenarioQueueTest, FaultsAreLeftToTheSwitchAndRefusedNamesIgnored) {
   queue().request("");
   writeScenario("Cases/Bad", R"({"lightmaps": 3})");
   queue().request("Cases/Bad");
-  EXPECT_LE(runUntilIdle(), 2);
+  EXPECT_LE(runUntilIdle(), 3);
   EXPECT_THAT(messages(), IsEmpty());
   EXPECT_THROW(loader().Load("Cases/Bad"), ScenarioFileError); // reported by the switch, as ever
 }
