@@ -5,7 +5,9 @@
 
 #include "lighting_scenarios_fixture.hpp"
 
+#include "zoq/engine/core/utility_components.hpp"
 #include "zoq/engine/reflect/snapshot.hpp"
+#include "zoq/game/vr/event_on_trigger.hpp"
 #include "zoq/game/lighting_scenarios/load_scenario_lightmap.hpp"
 #include "zoq/game/lighting_scenarios/scenario_file.hpp"
 #include "zoq/game/lighting_scenarios/scenario_preparation.hpp"
@@ -57,6 +59,7 @@ public:
   using LightingProject::object;
   using LightingProject::run;
   using LightingProject::textureName;
+  using LightingProject::writeScenario;
   World& theWorld() { return world(); }
   ScenarioPreparation& queue() { return ScenarioPreparation::of(world()); }
   /// One frame; with `waitForTheReader`, the reading thread is then done before the next (a read
@@ -298,6 +301,98 @@ TEST_F(ScenarioQueueTest, AComponentThatNamesAScenarioAsksForIt) {
   EXPECT_EQ(queue().counters().reads, reads + 1);
   EXPECT_FALSE(holder->getComponent<LoadScenarioLightmap>()->isLoaded()); // prepared, not applied
   EXPECT_EQ(loader().lightingScenariosData, nullptr);
+}
+
+TEST_F(ScenarioQueueTest, EventListCallsOfALoadedSceneAskForTheScenariosTheyLoad) {
+  runUntilIdle();
+  writeScenario("Cases/Dusk", R"({"lightmaps": []})");
+  // Calls in a game component's list on an inactive object's child, and in an engine component's;
+  // calls that load nothing, or whose folder is given otherwise, ask for nothing.
+  std::ofstream(dir() / "scenes" / "Extra.json") << R"({"objects": [
+    {"name": "Launcher", "components": [{"type": "NextTimeLineLauncher"}]},
+    {"name": "Doors", "active": false, "children": [
+      {"name": "Door", "components": [{"type": "EventOnTrigger",
+        "TriggerEnter": [
+          {"target": "/Launcher", "component": "NextTimeLineLauncher", "method": "ActiveScene", "arg": "Lit"},
+          {"target": "/Launcher", "component": "NextTimeLineLauncher", "method": "LoadLightmap", "arg": "Scenarios/Night"}],
+        "TriggerExit": [
+          {"target": "/Launcher", "component": "NextTimeLineLauncher", "method": "LoadLightmap", "arg": {"object": "/Launcher"}}]}]}]},
+    {"name": "Timer", "components": [{"type": "DelayedEvent", "delay": 1000, "onElapsed": [
+      {"target": "/Launcher", "component": "zoq::game::NextTimeLineLauncher", "method": "LoadLightmap", "arg": "Cases/Dusk"},
+      {"target": "/Launcher", "component": "NextTimeLineLauncher", "method": "LoadLightmap", "arg": "Cases/Dusk"}]}]}
+  ]})";
+  const std::uint64_t reads = queue().counters().reads;
+  loadAdditively("Extra");
+  runUntilIdle();
+  EXPECT_EQ(queue().counters().reads, reads + 2); // Night, then Dusk once
+  EXPECT_THAT(messages(), IsEmpty());
+
+  // The list's switch finds the scenario read: the queue is left nothing to take back.
+  const std::uint64_t taken = queue().counters().readsTaken;
+  component<EventOnTrigger>("/Doors/Door").TriggerEnter.invoke();
+  EXPECT_EQ(loader().resourceFolder(), "Scenarios/Night");
+  EXPECT_EQ(queue().counters().readsTaken, taken);
+  EXPECT_EQ(queue().counters().reads, reads + 2);
+
+  // Code may look through a list itself.
+  EventList list;
+  list.calls.push_back(EventCall{{}, "NextTimeLineLauncher", "LoadLightmap", std::string("Scenarios/Day")});
+  list.calls.push_back(EventCall{{}, "Light", "LoadLightmap", std::string("Cases/Other")}); // not the launcher's
+  queue().requestNamedBy(list);
+  EXPECT_FALSE(queue().idle());
+  runUntilIdle();
+  EXPECT_EQ(queue().counters().reads, reads + 2); // Day was read when the loader woke, and is kept
+}
+
+/// A scenario file of about `records` renderer records, for reads that take a while.
+std::string largeScenario(int records) {
+  std::string text = R"({"lightmaps": [], "rendererInfos": [)";
+  for (int i = 0; i < records; ++i) {
+    if (i > 0) text += ',';
+    text += R"({"uniqueId": "r)" + std::to_string(i) +
+            R"(", "lightmapIndex": 1, "lightmapOffsetScale": {"x": 0.5, "y": 0.25, "z": 0.125, "w": 0.0625}})";
+  }
+  return text + "]}";
+}
+
+TEST(ScenarioPreparationTest, AWorldEndsCleanlyWithAReadInFlight) {
+  {
+    SwitchWorld r; // the loader's own folder was handed over on the first frame
+  }
+  {
+    SwitchWorld r;
+    r.writeScenario("Cases/Large", largeScenario(50000));
+    for (int i = 0; i < kWarmUp; ++i) r.step(true);
+    r.queue().request("Cases/Large");
+    r.run(1); // handed over: the world goes while it is read
+    EXPECT_TRUE(r.queue().reading());
+  }
+  {
+    SwitchWorld r;
+    for (int i = 0; i < kWarmUp; ++i) r.step(true);
+    r.queue().holdReads(true);
+    r.queue().request("Cases/Switch");
+    r.run(1);
+    r.queue().waitForRead(); // held and not begun: returns at once
+    EXPECT_TRUE(r.queue().reading());
+  }
+}
+
+TEST(ScenarioPreparationTest, ALoadThatNeedsAReadHandedOverTakesItAndTheQueueDoesNotReadItAgain) {
+  SwitchWorld r;
+  r.writeScenario("Cases/Large", largeScenario(50000));
+  for (int i = 0; i < kWarmUp; ++i) r.step(true);
+  r.queue().request("Cases/Large");
+  r.run(1);
+  const ScenarioPreparation::Counters before = r.queue().counters();
+  EXPECT_TRUE(r.queue().reading());
+  // Not begun yet (taken back, read here), under way (waited for) or done (taken): the same.
+  r.loader().PreloadScenario("Cases/Large");
+  EXPECT_LE(r.queue().counters().readsTaken, before.readsTaken + 1);
+  EXPECT_FALSE(r.queue().reading());
+  // The queue goes on from the textures; the read is not made again.
+  while (!r.queue().idle()) r.step(true);
+  EXPECT_EQ(r.queue().counters().reads, before.reads);
 }
 
 } // namespace
