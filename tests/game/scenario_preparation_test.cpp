@@ -344,6 +344,35 @@ TEST_F(ScenarioQueueTest, EventListCallsOfALoadedSceneAskForTheScenariosTheyLoad
   EXPECT_EQ(queue().counters().reads, reads + 2); // Day was read when the loader woke, and is kept
 }
 
+TEST(ScenarioPreparationTest, WhatTheCacheKeepsDoesNotDependOnWhenAReadComesBack) {
+  // The cache keeps four entries. Four other scenarios are read while the prepared one is with the
+  // reading thread: whether it came back before them or after, it is the one the cache lets go, so
+  // the later switches read (and warn) the same.
+  const auto logOf = [](bool backEarly) {
+    SwitchWorld r;
+    for (int i = 0; i < kWarmUp; ++i) r.step(true);
+    r.writeScenario("Cases/A", R"({"lightmaps": [], "aNewerMember": 1})");
+    for (const char* folder : {"Cases/B", "Cases/C", "Cases/D"}) r.writeScenario(folder, R"({"lightmaps": []})");
+    if (!backEarly) r.queue().holdReads(true);
+    r.queue().request("Cases/Switch");
+    r.step(true); // handed over
+    r.step(true); // taken back when it was not held
+    for (const char* folder : {"Cases/A", "Cases/B", "Cases/C", "Cases/D"}) r.loader().PreloadScenario(folder);
+    r.queue().holdReads(false);
+    r.step(true);
+    r.step(true); // taken back when it was held
+    r.loader().PreloadScenario("Cases/A"); // still kept: not read again, no second warning
+    r.loader().Load("Cases/Switch");       // let go: read again
+    r.run(2);
+    std::string log;
+    for (const LogRecord& record : r.theWorld().log().captured()) log += record.message + "\n";
+    return log;
+  };
+  const std::string early = logOf(true);
+  EXPECT_EQ(logOf(false), early);
+  EXPECT_EQ(early.find("'aNewerMember'"), early.rfind("'aNewerMember'")) << early;
+}
+
 /// A scenario file of about `records` renderer records, for reads that take a while.
 std::string largeScenario(int records) {
   std::string text = R"({"lightmaps": [], "rendererInfos": [)";
