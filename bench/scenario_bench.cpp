@@ -577,6 +577,7 @@ void BM_SwitchPrepared(benchmark::State& state) {
 void BM_SwitchWhileReading(benchmark::State& state) {
   Setup& s = setup();
   ScenarioPreparation& queue = ScenarioPreparation::of(*s.world);
+  const std::uint64_t takenBefore = queue.counters().readsTaken;
   for (auto _ : state) {
     state.PauseTiming();
     afterSceneLoad(s);
@@ -589,7 +590,8 @@ void BM_SwitchWhileReading(benchmark::State& state) {
     s.settle();
     state.ResumeTiming();
   }
-  state.counters["reads_waited_for"] = static_cast<double>(queue.counters().readsTaken) / static_cast<double>(state.iterations());
+  state.counters["reads_waited_for"] =
+      static_cast<double>(queue.counters().readsTaken - takenBefore) / static_cast<double>(state.iterations());
 }
 
 // --- parts of a first load ----------------------------------------------------------------------

@@ -20,6 +20,11 @@
 #include <system_error>
 #include <thread>
 
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 namespace zoq::game {
 
 enum class ScenarioPreparation::Stage : std::uint8_t {
@@ -46,6 +51,7 @@ struct ScenarioPreparation::ReadTask {
 /// The reading thread: one task at a time, handed over and taken back under its lock.
 class ScenarioPreparation::Reader {
 public:
+
   Reader() : thread_([this] { loop(); }) {}
   ~Reader() {
     {
@@ -76,6 +82,8 @@ public:
     std::unique_lock lock(mutex_);
     wasRead = waiting_ == nullptr;
     if (waiting_) return std::move(waiting_);
+    // Now needed: read at the main thread's rank while it waits.
+    if (reading_) setPolicy(&thread_, false);
     changed_.wait(lock, [&] { return !reading_; });
     return std::move(done_);
   }
@@ -103,6 +111,8 @@ private:
       if (stop_) return;
       std::unique_ptr<ReadTask> task = std::move(waiting_);
       reading_ = true;
+      // Under the lock: a load that comes to wait for this read raises it after, not before.
+      setPolicy(nullptr, true);
       lock.unlock();
       try {
         task->result = detail::readScenarioFile(task->source);
@@ -114,6 +124,21 @@ private:
       done_ = std::move(task);
       changed_.notify_all();
     }
+  }
+
+  /// A read ahead of need runs only on time the cores have nothing else to do: where it shares a
+  /// core with the main thread, the frame goes first. One the main thread waits for runs at the
+  /// main thread's rank. Failing to set it changes only that.
+  /// Of `thread`, or of the calling thread when null.
+  static void setPolicy(std::thread* thread, bool idle) {
+#if defined(__linux__)
+    const sched_param param{};
+    (void)::pthread_setschedparam(thread != nullptr ? thread->native_handle() : ::pthread_self(),
+                                  idle ? SCHED_IDLE : SCHED_OTHER, &param);
+#else
+    (void)thread;
+    (void)idle;
+#endif
   }
 
   mutable std::mutex mutex_;
