@@ -15,7 +15,11 @@
 //   BM_LoadAgain           Load() of the same scenario again, as after every scene load
 //   BM_SwitchPrepared      the switch frame's Load() after the preparation queue has prepared the
 //                          scenario over earlier frames, in turns with BM_RawParse in one run;
-//                          also the frames the preparation took and its longest piece
+//                          also the frames the preparation took, the main thread's time on the
+//                          frame it starts (the hand-over to the reading thread) and on the frame
+//                          it takes the read back, its longest piece, and the reading thread's time
+//   BM_SwitchWhileReading  a switch on the frame after the hand-over, the read still under way:
+//                          the switch waits for it (or reads on the spot when it had not begun)
 //   BM_Part...             parts of a first load: the engine reading the text asset, a plain
 //                          sized read of the same file, the registration pass
 //
@@ -524,20 +528,28 @@ void BM_SwitchPrepared(benchmark::State& state) {
   ScenarioPreparation& queue = ScenarioPreparation::of(*s.world);
   using Clock = std::chrono::steady_clock;
   const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-  double raw = 0, load = 0, frames = 0, longest = 0, longestBudgeted = 0;
+  double raw = 0, load = 0, frames = 0, longest = 0, longestBudgeted = 0, start = 0, takeBack = 0, reading = 0;
   for (auto _ : state) {
     state.PauseTiming();
     afterSceneLoad(s);
     queue.request("Bench");
     // The frames before the switch: each runs the queue once (the frame's other work is the same
-    // with or without it).
+    // with or without it). The reading thread is given until the next frame, as a 13.9 ms frame
+    // gives it (its read takes less).
+    int frame = 0;
     while (!queue.idle()) {
       const auto f0 = Clock::now();
       queue.runFrame(*s.world);
       const double piece = ms(Clock::now() - f0);
       longest = std::max(longest, piece);
+      if (frame == 0) start += piece;
+      if (frame == 1) takeBack += piece;
       if (queue.counters().lastFrameRecords > 0) longestBudgeted = std::max(longestBudgeted, piece);
+      const auto r0 = Clock::now();
+      queue.waitForRead();
+      reading += ms(Clock::now() - r0);
       ++frames;
+      ++frame;
     }
     const auto t0 = Clock::now();
     benchmark::DoNotOptimize(rawParse(parser, json));
@@ -555,8 +567,31 @@ void BM_SwitchPrepared(benchmark::State& state) {
   state.counters["raw_ms"] = raw / n;
   state.counters["switch_ms"] = load / n;
   state.counters["prep_frames"] = frames / n;
+  state.counters["start_frame_ms"] = start / n;
+  state.counters["take_back_frame_ms"] = takeBack / n;
+  state.counters["reader_wait_ms"] = reading / n;
   state.counters["longest_piece_ms"] = longest;
   state.counters["longest_lookup_piece_ms"] = longestBudgeted;
+}
+
+void BM_SwitchWhileReading(benchmark::State& state) {
+  Setup& s = setup();
+  ScenarioPreparation& queue = ScenarioPreparation::of(*s.world);
+  const std::uint64_t takenBefore = queue.counters().readsTaken;
+  for (auto _ : state) {
+    state.PauseTiming();
+    afterSceneLoad(s);
+    queue.request("Bench");
+    queue.runFrame(*s.world); // handed over
+    state.ResumeTiming();
+    s.loader->Load();
+    state.PauseTiming();
+    while (!queue.idle()) queue.runFrame(*s.world);
+    s.settle();
+    state.ResumeTiming();
+  }
+  state.counters["reads_waited_for"] =
+      static_cast<double>(queue.counters().readsTaken - takenBefore) / static_cast<double>(state.iterations());
 }
 
 // --- parts of a first load ----------------------------------------------------------------------
@@ -599,6 +634,7 @@ BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstLoadPreloaded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAgain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwitchPrepared)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchWhileReading)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartTextAsset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartFileRead)->Unit(benchmark::kMillisecond);
 // A fixed count: each iteration adds an object, and a pass now costs so little that the default

@@ -20,6 +20,17 @@ if(ZOQ_SANITIZE)
   target_link_options(zoq_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# The thread sanitizer (the tsan preset) checks the code that runs on more than one thread. It can't
+# be combined with the address sanitizer, so it is a build of its own.
+option(ZOQ_SANITIZE_THREAD "Build with the thread sanitizer" OFF)
+if(ZOQ_SANITIZE_THREAD)
+  if(ZOQ_SANITIZE)
+    message(FATAL_ERROR "ZOQ_SANITIZE_THREAD and ZOQ_SANITIZE can't be used together")
+  endif()
+  target_compile_options(zoq_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(zoq_options INTERFACE -fsanitize=thread)
+endif()
+
 function(zoq_target_defaults target)
   target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:zoq_options>)
 endfunction()

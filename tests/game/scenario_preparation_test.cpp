@@ -1,10 +1,13 @@
-// Lighting scenarios prepared ahead of their switch: the applied result is the one an unprepared
-// load gives, however far the preparation got and whatever happened to its targets since; the
-// queue keeps to its budget and does nothing twice.
+// Lighting scenarios prepared ahead of their switch: the applied result (log included) is the one
+// an unprepared load gives, however far the preparation got, whether the reading thread finished
+// early or late, and whatever happened to its targets since; the queue keeps to its budget and
+// does nothing twice; scenarios named by event-list calls are asked for when their scene loads.
 
 #include "lighting_scenarios_fixture.hpp"
 
+#include "zoq/engine/core/utility_components.hpp"
 #include "zoq/engine/reflect/snapshot.hpp"
+#include "zoq/game/vr/event_on_trigger.hpp"
 #include "zoq/game/lighting_scenarios/load_scenario_lightmap.hpp"
 #include "zoq/game/lighting_scenarios/scenario_file.hpp"
 #include "zoq/game/lighting_scenarios/scenario_preparation.hpp"
@@ -41,6 +44,8 @@ public:
     replace("\"lightmapIndex\": 0,", "\"lightmapIndex\": 2,");
     replace("\"x\": 1,", "\"x\": 0.375,");
     replace("\"intensity\": 0.5,", "\"intensity\": 9.5,");
+    // A member of a newer tool: its warning is logged where an unprepared switch logs it.
+    replace("{", R"({"futureMember": 1, )");
     // A second renderer record after the wall's, naming no object: the wall's target is resolved a
     // frame before the renderer records are done.
     const std::size_t end = text.rfind(']', text.find("\"terrainInfos\""));
@@ -54,8 +59,15 @@ public:
   using LightingProject::object;
   using LightingProject::run;
   using LightingProject::textureName;
+  using LightingProject::writeScenario;
   World& theWorld() { return world(); }
   ScenarioPreparation& queue() { return ScenarioPreparation::of(world()); }
+  /// One frame; with `waitForTheReader`, the reading thread is then done before the next (a read
+  /// handed over is taken back on the frame after).
+  void step(bool waitForTheReader) {
+    run(1);
+    if (waitForTheReader) queue().waitForRead();
+  }
 
   /// What a switch left: the whole snapshot, the lightmap table and the probe values, and the log.
   std::string outcome() {
@@ -71,30 +83,49 @@ public:
   }
 };
 
+/// When the reading thread is done with a read handed over before the switch.
+enum class Reader : std::uint8_t {
+  Early,   // before the next frame: the queue takes the read back on the frame after
+  Held,    // not before the switch: the switch takes the read back unread, and reads on the spot
+  Racing,  // whenever: the switch right after the hand-over waits for it, or finds it done
+};
+
 struct SwitchCase {
   const char* name;
   int framesPrepared; // frames the queue runs with a budget of one record before the switch; -1: until idle
   std::function<void(SwitchWorld&)> meanwhile; // done between the preparation and the switch
+  Reader reader = Reader::Early;
 };
 
+constexpr int kWarmUp = 8;         // the loader's own folder is prepared meanwhile
 constexpr int kFramesBefore = 40; // both worlds run as many frames before the switch
 
 /// The outcome of a switch to the Cases/Switch scenario, prepared as `c` says or not at all.
 std::string switchOutcome(const SwitchCase& c, bool prepare) {
   SwitchWorld r;
+  for (int i = 0; i < kWarmUp; ++i) r.step(true);
+  EXPECT_TRUE(r.queue().idle()) << c.name;
   r.queue().setBudget(1);
   int frames = 0;
   if (prepare) {
+    if (c.reader != Reader::Early) {
+      // Prepared just before the switch.
+      frames = kFramesBefore - c.framesPrepared;
+      r.run(frames);
+    }
+    if (c.reader == Reader::Held) r.queue().holdReads(true);
     r.queue().request("Cases/Switch");
-    while (c.framesPrepared < 0 ? !r.queue().idle() : frames < c.framesPrepared) {
-      r.run(1);
+    const int start = frames;
+    while (c.framesPrepared < 0 ? !r.queue().idle() : frames - start < c.framesPrepared) {
+      r.step(c.reader == Reader::Early);
       ++frames;
     }
   }
-  EXPECT_LT(frames, kFramesBefore) << c.name;
+  EXPECT_LE(frames, kFramesBefore) << c.name;
   r.run(kFramesBefore - frames);
   if (c.meanwhile) c.meanwhile(r);
   r.loader().Load("Cases/Switch");
+  r.queue().holdReads(false);
   r.run(2);
   return r.outcome();
 }
@@ -128,9 +159,14 @@ TEST(ScenarioPreparationTest, APreparedSwitchEndsAsAnUnpreparedOne) {
   const auto releaseResources = [](SwitchWorld& r) { r.theWorld().assets().releaseResources(); };
   const SwitchCase cases[] = {
       {"fully", -1, nullptr},
-      {"read only", 1, nullptr},
-      {"read and textures", 2, nullptr},
-      {"probes and the first records", 5, nullptr},
+      {"read handed over", 1, nullptr},
+      {"read taken back", 2, nullptr},
+      {"read and textures", 3, nullptr},
+      {"probes and the first records", 6, nullptr},
+      {"read handed over, the reader held past the switch", 1, nullptr, Reader::Held},
+      {"read taken back, textures prepared while the next read is held", 3, nullptr, Reader::Held},
+      {"read handed over just before the switch", 1, nullptr, Reader::Racing},
+      {"read handed over two frames before the switch", 2, nullptr, Reader::Racing},
       {"fully, then the wall's object replaced", -1, replaceWall},
       {"fully, then the wall's renderer replaced", -1, replaceRenderer},
       {"fully, then the wall's id handed to another object", -1, handOverId},
@@ -139,6 +175,7 @@ TEST(ScenarioPreparationTest, APreparedSwitchEndsAsAnUnpreparedOne) {
   for (const SwitchCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string unprepared = switchOutcome(c, false);
+    EXPECT_THAT(unprepared, ::testing::HasSubstr("unknown member 'futureMember'"));
     const std::string prepared = switchOutcome(c, true);
     EXPECT_EQ(prepared, unprepared);
   }
@@ -151,10 +188,11 @@ TEST(ScenarioPreparationTest, AnIdHandedOverAtAnyPointOfThePreparationIsFollowed
   int framesToIdle = 0;
   {
     SwitchWorld r;
+    for (int i = 0; i < kWarmUp; ++i) r.step(true);
     r.queue().setBudget(1);
     r.queue().request("Cases/Switch");
     while (!r.queue().idle()) {
-      r.run(1);
+      r.step(true);
       ++framesToIdle;
     }
   }
@@ -162,13 +200,14 @@ TEST(ScenarioPreparationTest, AnIdHandedOverAtAnyPointOfThePreparationIsFollowed
   for (int k = 0; k < framesToIdle; ++k) {
     SCOPED_TRACE("handed over after " + std::to_string(k) + " frames");
     SwitchWorld r;
+    for (int i = 0; i < kWarmUp; ++i) r.step(true);
     r.queue().setBudget(1);
     r.queue().request("Cases/Switch");
-    r.run(k);
+    for (int i = 0; i < k; ++i) r.step(true);
     handOverId(r);
     int frames = k;
     while (!r.queue().idle()) {
-      r.run(1);
+      r.step(true);
       ++frames;
     }
     r.run(kFramesBefore - frames);
@@ -181,11 +220,13 @@ TEST(ScenarioPreparationTest, AnIdHandedOverAtAnyPointOfThePreparationIsFollowed
 class ScenarioQueueTest : public LightingProject {
 protected:
   ScenarioPreparation& queue() { return ScenarioPreparation::of(world()); }
-  /// Runs frames until the queue is idle; returns how many ran.
+  /// Runs frames until the queue is idle, the reading thread done before each next frame; returns
+  /// how many ran.
   int runUntilIdle() {
     int frames = 0;
     while (!queue().idle() && frames < 100) {
       run(1);
+      queue().waitForRead();
       ++frames;
     }
     return frames;
@@ -202,6 +243,7 @@ TEST_F(ScenarioQueueTest, KeepsToItsBudgetAndDoesNothingTwice) {
   std::uint64_t records = 0;
   while (!queue().idle()) {
     run(1);
+    queue().waitForRead();
     ++frames;
     EXPECT_LE(queue().counters().lastFrameRecords, 2u);
     records += queue().counters().lastFrameRecords;
@@ -213,8 +255,8 @@ TEST_F(ScenarioQueueTest, KeepsToItsBudgetAndDoesNothingTwice) {
   EXPECT_EQ(prepared.probeSets - start.probeSets, 1u);
   EXPECT_EQ(prepared.recordsResolved - start.recordsResolved, 3u); // hidden, wall, lamp: one look-up each
   EXPECT_EQ(records, 3u);
-  // Read, textures, probes, then three records two at a time.
-  EXPECT_EQ(frames, 5);
+  // Read handed over, taken back, textures, probes, then three records two at a time.
+  EXPECT_EQ(frames, 6);
 
   // Asked again once prepared: nothing is read or loaded again, and only the record that found no
   // target (the inactive object's id is registered by the switch) is looked up again.
@@ -243,7 +285,7 @@ TEST_F(ScenarioQueueTest, FaultsAreLeftToTheSwitchAndRefusedNamesIgnored) {
   queue().request("");
   writeScenario("Cases/Bad", R"({"lightmaps": 3})");
   queue().request("Cases/Bad");
-  EXPECT_LE(runUntilIdle(), 2);
+  EXPECT_LE(runUntilIdle(), 3);
   EXPECT_THAT(messages(), IsEmpty());
   EXPECT_THROW(loader().Load("Cases/Bad"), ScenarioFileError); // reported by the switch, as ever
 }
@@ -259,6 +301,127 @@ TEST_F(ScenarioQueueTest, AComponentThatNamesAScenarioAsksForIt) {
   EXPECT_EQ(queue().counters().reads, reads + 1);
   EXPECT_FALSE(holder->getComponent<LoadScenarioLightmap>()->isLoaded()); // prepared, not applied
   EXPECT_EQ(loader().lightingScenariosData, nullptr);
+}
+
+TEST_F(ScenarioQueueTest, EventListCallsOfALoadedSceneAskForTheScenariosTheyLoad) {
+  runUntilIdle();
+  writeScenario("Cases/Dusk", R"({"lightmaps": []})");
+  // Calls in a game component's list on an inactive object's child, and in an engine component's;
+  // calls that load nothing, or whose folder is given otherwise, ask for nothing.
+  std::ofstream(dir() / "scenes" / "Extra.json") << R"({"objects": [
+    {"name": "Launcher", "components": [{"type": "NextTimeLineLauncher"}]},
+    {"name": "Doors", "active": false, "children": [
+      {"name": "Door", "components": [{"type": "EventOnTrigger",
+        "TriggerEnter": [
+          {"target": "/Launcher", "component": "NextTimeLineLauncher", "method": "ActiveScene", "arg": "Lit"},
+          {"target": "/Launcher", "component": "NextTimeLineLauncher", "method": "LoadLightmap", "arg": "Scenarios/Night"}],
+        "TriggerExit": [
+          {"target": "/Launcher", "component": "NextTimeLineLauncher", "method": "LoadLightmap", "arg": {"object": "/Launcher"}}]}]}]},
+    {"name": "Timer", "components": [{"type": "DelayedEvent", "delay": 1000, "onElapsed": [
+      {"target": "/Launcher", "component": "zoq::game::NextTimeLineLauncher", "method": "LoadLightmap", "arg": "Cases/Dusk"},
+      {"target": "/Launcher", "component": "NextTimeLineLauncher", "method": "LoadLightmap", "arg": "Cases/Dusk"}]}]}
+  ]})";
+  const std::uint64_t reads = queue().counters().reads;
+  loadAdditively("Extra");
+  runUntilIdle();
+  EXPECT_EQ(queue().counters().reads, reads + 2); // Night, then Dusk once
+  EXPECT_THAT(messages(), IsEmpty());
+
+  // The list's switch finds the scenario read: the queue is left nothing to take back.
+  const std::uint64_t taken = queue().counters().readsTaken;
+  component<EventOnTrigger>("/Doors/Door").TriggerEnter.invoke();
+  EXPECT_EQ(loader().resourceFolder(), "Scenarios/Night");
+  EXPECT_EQ(queue().counters().readsTaken, taken);
+  EXPECT_EQ(queue().counters().reads, reads + 2);
+
+  // Code may look through a list itself.
+  EventList list;
+  list.calls.push_back(EventCall{{}, "NextTimeLineLauncher", "LoadLightmap", std::string("Scenarios/Day")});
+  list.calls.push_back(EventCall{{}, "Light", "LoadLightmap", std::string("Cases/Other")}); // not the launcher's
+  queue().requestNamedBy(list);
+  EXPECT_FALSE(queue().idle());
+  runUntilIdle();
+  EXPECT_EQ(queue().counters().reads, reads + 2); // Day was read when the loader woke, and is kept
+}
+
+TEST(ScenarioPreparationTest, WhatTheCacheKeepsDoesNotDependOnWhenAReadComesBack) {
+  // The cache keeps four entries. Four other scenarios are read while the prepared one is with the
+  // reading thread: whether it came back before them or after, it is the one the cache lets go, so
+  // the later switches read (and warn) the same.
+  const auto logOf = [](bool backEarly) {
+    SwitchWorld r;
+    for (int i = 0; i < kWarmUp; ++i) r.step(true);
+    r.writeScenario("Cases/A", R"({"lightmaps": [], "aNewerMember": 1})");
+    for (const char* folder : {"Cases/B", "Cases/C", "Cases/D"}) r.writeScenario(folder, R"({"lightmaps": []})");
+    if (!backEarly) r.queue().holdReads(true);
+    r.queue().request("Cases/Switch");
+    r.step(true); // handed over
+    r.step(true); // taken back when it was not held
+    for (const char* folder : {"Cases/A", "Cases/B", "Cases/C", "Cases/D"}) r.loader().PreloadScenario(folder);
+    r.queue().holdReads(false);
+    r.step(true);
+    r.step(true); // taken back when it was held
+    r.loader().PreloadScenario("Cases/A"); // still kept: not read again, no second warning
+    r.loader().Load("Cases/Switch");       // let go: read again
+    r.run(2);
+    std::string log;
+    for (const LogRecord& record : r.theWorld().log().captured()) log += record.message + "\n";
+    return log;
+  };
+  const std::string early = logOf(true);
+  EXPECT_EQ(logOf(false), early);
+  EXPECT_EQ(early.find("'aNewerMember'"), early.rfind("'aNewerMember'")) << early;
+}
+
+/// A scenario file of about `records` renderer records, for reads that take a while.
+std::string largeScenario(int records) {
+  std::string text = R"({"lightmaps": [], "rendererInfos": [)";
+  for (int i = 0; i < records; ++i) {
+    if (i > 0) text += ',';
+    text += R"({"uniqueId": "r)" + std::to_string(i) +
+            R"(", "lightmapIndex": 1, "lightmapOffsetScale": {"x": 0.5, "y": 0.25, "z": 0.125, "w": 0.0625}})";
+  }
+  return text + "]}";
+}
+
+TEST(ScenarioPreparationTest, AWorldEndsCleanlyWithAReadInFlight) {
+  {
+    SwitchWorld r; // the loader's own folder was handed over on the first frame
+  }
+  {
+    SwitchWorld r;
+    r.writeScenario("Cases/Large", largeScenario(50000));
+    for (int i = 0; i < kWarmUp; ++i) r.step(true);
+    r.queue().request("Cases/Large");
+    r.run(1); // handed over: the world goes while it is read
+    EXPECT_TRUE(r.queue().reading());
+  }
+  {
+    SwitchWorld r;
+    for (int i = 0; i < kWarmUp; ++i) r.step(true);
+    r.queue().holdReads(true);
+    r.queue().request("Cases/Switch");
+    r.run(1);
+    r.queue().waitForRead(); // held and not begun: returns at once
+    EXPECT_TRUE(r.queue().reading());
+  }
+}
+
+TEST(ScenarioPreparationTest, ALoadThatNeedsAReadHandedOverTakesItAndTheQueueDoesNotReadItAgain) {
+  SwitchWorld r;
+  r.writeScenario("Cases/Large", largeScenario(50000));
+  for (int i = 0; i < kWarmUp; ++i) r.step(true);
+  r.queue().request("Cases/Large");
+  r.run(1);
+  const ScenarioPreparation::Counters before = r.queue().counters();
+  EXPECT_TRUE(r.queue().reading());
+  // Not begun yet (taken back, read here), under way (waited for) or done (taken): the same.
+  r.loader().PreloadScenario("Cases/Large");
+  EXPECT_LE(r.queue().counters().readsTaken, before.readsTaken + 1);
+  EXPECT_FALSE(r.queue().reading());
+  // The queue goes on from the textures; the read is not made again.
+  while (!r.queue().idle()) r.step(true);
+  EXPECT_EQ(r.queue().counters().reads, before.reads);
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include "zoq/engine/core/world.hpp"
 #include "zoq/game/lighting_scenarios/lss_uid.hpp"
 #include "zoq/game/lighting_scenarios/scenario_file.hpp"
+#include "zoq/game/lighting_scenarios/scenario_preparation.hpp"
+#include "zoq/engine/core/log.hpp"
+#include "zoq/engine/reflect/json.hpp"
 
 #include "scenario_cache.hpp"
 
@@ -46,6 +49,25 @@ std::shared_ptr<CachedScenario> ScenarioCache::find(std::string_view resourcePat
   }
   (*it)->lastUse = ++clock_;
   return *it;
+}
+
+bool ScenarioCache::holds(std::string_view resourcePath, std::string_view folder) const {
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [&](const auto& entry) { return entry->resourcePath == resourcePath && entry->folder == folder; });
+}
+
+bool ScenarioCache::putAt(std::shared_ptr<CachedScenario> entry, std::uint64_t use) {
+  std::erase_if(entries_,
+                [&](const auto& e) { return e->resourcePath == entry->resourcePath && e->folder == entry->folder; });
+  if (entries_.size() >= kCapacity) {
+    const auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                         [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; });
+    if ((*oldest)->lastUse > use) return false; // it would have been the one to go
+    entries_.erase(oldest);
+  }
+  entry->lastUse = use;
+  entries_.push_back(std::move(entry));
+  return true;
 }
 
 void ScenarioCache::put(std::shared_ptr<CachedScenario> entry) {
@@ -113,21 +135,102 @@ void LSS_FrontEndBase::PreloadScenario(const std::string& folder) {
 
 namespace detail {
 
+std::optional<ScenarioSource> locateScenarioFile(World& world, std::string_view jsonFileName,
+                                                 const std::string& folder) {
+  Project* project = Resources::project(world);
+  if (project == nullptr) return std::nullopt;
+  std::string resourcePath = LSS_FrontEndBase::JoinResourcePath(folder, LSS_FrontEndBase::CutExtension(jsonFileName));
+  if (resourcePathRefusal(resourcePath) != nullptr) return std::nullopt;
+  const std::string normal = std::filesystem::path(resourcePath).lexically_normal().generic_string();
+  if (normal.empty() || normal == "." || normal.back() == '/') return std::nullopt;
+  // The endings of text files, in the order Resources::load tries them for a text asset.
+  for (const char* ending : {".txt", ".json", ".bytes", ".csv", ".xml", ".yaml"}) {
+    const std::string relative = normal + ending;
+    bool regular = false;
+    std::filesystem::path file;
+    try {
+      file = project->resolveResourceFile(relative, "", "", regular);
+    } catch (const ContentError&) {
+      return std::nullopt; // refused: the load says why
+    }
+    if (!regular) continue;
+    std::string key = "Resources/" + relative;
+    if (const Object* held = world.assets().find(key)) {
+      if (held->type().isA(TextAsset::staticType())) return std::nullopt; // the load uses the text held
+      continue;
+    }
+    ScenarioSource source;
+    source.resourcePath = std::move(resourcePath);
+    source.folder = folder;
+    source.identity = project->folder() / key;
+    source.fileName = std::move(key);
+    source.file = std::move(file);
+    return source;
+  }
+  return std::nullopt;
+}
+
+std::shared_ptr<CachedScenario> readScenarioFile(const ScenarioSource& source) {
+  auto entry = std::make_shared<CachedScenario>();
+  entry->resourcePath = source.resourcePath;
+  entry->folder = source.folder;
+  entry->fileName = source.fileName;
+  // Taken before the read: a file changed while it is read no longer matches, and is read again.
+  if (auto identity = FileIdentity::of(source.identity)) entry->identity = std::move(*identity);
+  std::string text;
+  std::size_t size = 0;
+  switch (readWholeFile(source.file, text, 64, size)) {
+  case FileReadResult::Done: break;
+  case FileReadResult::TooLarge:
+    throw ContentError(source.fileName, "", "the file is larger than the 256 MB a content file may be");
+  case FileReadResult::CannotOpen:
+  case FileReadResult::CannotRead: throw ContentError(source.fileName, "", "cannot read the file");
+  }
+  entry->model = std::make_shared<const LightingScenarioModel>(
+      readScenario(std::string_view(text.data(), size), entry->fileName, text.size() - size, entry->readWarnings));
+  validateScenario(*entry->model, source.folder, entry->fileName);
+  return entry;
+}
+
+void logReadWarnings(CachedScenario& scenario) {
+  for (const std::string& line : scenario.readWarnings) log::warning(line);
+  scenario.readWarnings.clear();
+  scenario.readWarnings.shrink_to_fit();
+}
+
 std::shared_ptr<CachedScenario> loadCachedScenario(World& world, std::string_view jsonFileName,
                                                    const std::string& folder) {
   const std::string resourcePath =
       LSS_FrontEndBase::JoinResourcePath(folder, LSS_FrontEndBase::CutExtension(jsonFileName));
   ScenarioCache& cache = ScenarioCache::of(world);
-  if (auto cached = cache.find(resourcePath, folder)) return cached;
+  if (auto cached = cache.find(resourcePath, folder)) {
+    logReadWarnings(*cached);
+    return cached;
+  }
+  // Being read for a preparation: its result, when it has one, is what this read would give.
+  if (auto prepared = ScenarioPreparation::of(world).takeRead(resourcePath, folder)) {
+    logReadWarnings(*prepared);
+    return prepared;
+  }
 
+  if (const std::optional<ScenarioSource> source = locateScenarioFile(world, jsonFileName, folder)) {
+    // The file itself, read as a preparation reads it, so that the two give the same.
+    std::shared_ptr<CachedScenario> entry = readScenarioFile(*source);
+    logReadWarnings(*entry);
+    // Only a file whose identity is known can be recognised unchanged later.
+    if (!entry->identity.path.empty()) cache.put(entry);
+    return entry;
+  }
+
+  // A text asset the world holds (which may be older than the file, so the result is not kept), or
+  // no file: Resources says which, and refuses a path that leaves Resources/.
   const std::size_t held = world.assets().all().size();
-  auto* text = Resources::load<TextAsset>(world, resourcePath); // refuses paths leaving Resources/
+  auto* text = Resources::load<TextAsset>(world, resourcePath);
   if (text == nullptr) {
     throw ScenarioFileError("Resources/" + resourcePath, "",
                             "no lighting scenario here: the resource path '" + resourcePath + "' names no text file");
   }
-  // Read just now (not held from before): its text is the file as it is, and once parsed it is
-  // not needed any more.
+  // Loaded just now after all: not held on for this.
   const bool fresh = world.assets().all().size() > held;
   auto entry = std::make_shared<CachedScenario>();
   entry->resourcePath = resourcePath;
@@ -142,16 +245,7 @@ std::shared_ptr<CachedScenario> loadCachedScenario(World& world, std::string_vie
     if (fresh) Resources::unloadAsset(world, text);
     throw;
   }
-  if (!fresh) return entry; // a text someone else holds may be older than the file: not kept
-  Resources::unloadAsset(world, text);
-
-  // Only a file whose identity is known can be recognised unchanged later.
-  if (Project* project = Resources::project(world)) {
-    if (auto identity = FileIdentity::of(project->folder() / entry->fileName)) {
-      entry->identity = std::move(*identity);
-      cache.put(entry);
-    }
-  }
+  if (fresh) Resources::unloadAsset(world, text);
   return entry;
 }
 

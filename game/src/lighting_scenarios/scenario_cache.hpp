@@ -146,6 +146,9 @@ struct CachedScenario {
   std::string probeError; // why the probe values can't be built, when they can't
 
   std::uint64_t lastUse = 0;
+  /// Warnings of a read made off the main thread, logged by the first load that uses the entry:
+  /// where an unprepared load would have logged them as it read.
+  std::vector<std::string> readWarnings;
 
   template <class R>
   RecordTargets<R>& targetsFor();
@@ -172,6 +175,28 @@ inline RecordTargets<FlareModel>& CachedScenario::targetsFor<FlareModel>() {
   return flares;
 }
 
+/// Where a load finds a scenario file, looked up on the main thread (the project's folder look-ups
+/// are its own) so that the reading can be done elsewhere.
+struct ScenarioSource {
+  std::string resourcePath;       // "Scenarios/Day/mapconfig"
+  std::string folder;             // the folder it is checked against
+  std::string fileName;           // "Resources/Scenarios/Day/mapconfig.txt": its key, for messages
+  std::filesystem::path file;     // the file read
+  std::filesystem::path identity; // the path its identity is taken from
+};
+
+/// The file a load of `jsonFileName` of `folder` reads itself, found as `Resources::load` finds a
+/// text asset; none when the load reads no file itself: no project, a refused path, no file there,
+/// or a text asset of it held by the world (the load then uses that text, and keeps nothing).
+std::optional<ScenarioSource> locateScenarioFile(World& world, std::string_view jsonFileName,
+                                                 const std::string& folder);
+/// Reads and checks the file into a new entry, its warnings kept in `readWarnings`, its identity
+/// taken before the read (a file changed while it is read is then not found unchanged). Touches no
+/// world, log or engine table: it may run on any thread. Throws as a load does.
+std::shared_ptr<CachedScenario> readScenarioFile(const ScenarioSource& source);
+/// Logs and forgets the warnings an off-thread read kept.
+void logReadWarnings(CachedScenario& scenario);
+
 /// The scenario file `jsonFileName` of `folder`, from the cache or read and checked now (and then
 /// kept when its identity is known). Throws as `LSS_FrontEndBase::LoadJsonFile()` does.
 std::shared_ptr<CachedScenario> loadCachedScenario(World& world, std::string_view jsonFileName,
@@ -193,11 +218,26 @@ public:
   /// stale entry is dropped).
   std::shared_ptr<CachedScenario> find(std::string_view resourcePath, std::string_view folder);
   void put(std::shared_ptr<CachedScenario> entry);
-  void clear() { entries_.clear(); }
+  void clear() {
+    entries_.clear();
+    ++generation_;
+  }
+
+  /// Whether an entry for `resourcePath` and `folder` is held (changes nothing).
+  [[nodiscard]] bool holds(std::string_view resourcePath, std::string_view folder) const;
+  /// A place in the order of use, taken now for an entry put later by `putAt`.
+  std::uint64_t reserveUse() { return ++clock_; }
+  /// Puts `entry` as if it had been put when `use` was reserved: when the cache is full, the least
+  /// recently used goes, which may be `entry` itself (false then). So what the cache holds does not
+  /// depend on when, after `use`, the entry comes.
+  bool putAt(std::shared_ptr<CachedScenario> entry, std::uint64_t use);
+  /// Counts the clears: an entry read before a clear is not put after it.
+  [[nodiscard]] std::uint64_t generation() const { return generation_; }
 
 private:
   std::vector<std::shared_ptr<CachedScenario>> entries_;
   std::uint64_t clock_ = 0;
+  std::uint64_t generation_ = 0;
 };
 
 } // namespace zoq::game::detail

@@ -44,7 +44,8 @@ std::string formatNumber(double d) {
 
 class ScenarioReader {
 public:
-  explicit ScenarioReader(const std::string& file) : file_(file) {}
+  /// Warnings go to `warnings` when given (a read off the main thread logs nothing), else to the log.
+  ScenarioReader(const std::string& file, std::vector<std::string>* warnings) : file_(file), warnings_(warnings) {}
 
   LightingScenarioModel read(dom::element root) {
     LightingScenarioModel model;
@@ -138,7 +139,11 @@ private:
     for (const auto& [type, name] : skipped_)
       if (type == typeName && name == key) return;
     skipped_.emplace_back(typeName, std::string(key));
-    log::warning(file_ + ": " + place() + ": " + message);
+    std::string line = file_ + ": " + place() + ": " + message;
+    if (warnings_ != nullptr)
+      warnings_->push_back(std::move(line));
+    else
+      log::warning(line);
   }
 
   static json::Kind kindOf(dom::element value) {
@@ -375,6 +380,7 @@ private:
   }
 
   const std::string& file_;
+  std::vector<std::string>* warnings_;
   std::vector<std::pair<std::string, std::string>> skipped_;
   std::array<Segment, 8> path_{};
   std::size_t depth_ = 0;
@@ -388,7 +394,8 @@ dom::parser& threadParser() {
 }
 
 /// Parses `text` (in place when `room` bytes past its end may be read) and reads it.
-LightingScenarioModel parseAndRead(std::string_view text, std::size_t room, const std::string& file) {
+LightingScenarioModel parseAndRead(std::string_view text, std::size_t room, const std::string& file,
+                                   std::vector<std::string>* warnings) {
   dom::element root;
   const bool inPlace = room >= simdjson::SIMDJSON_PADDING;
   if (const auto error = threadParser().parse(text.data(), text.size(), !inPlace).get(root)) {
@@ -399,7 +406,7 @@ LightingScenarioModel parseAndRead(std::string_view text, std::size_t room, cons
     }
     throw ScenarioFileError(file, "", std::string("malformed JSON: ") + simdjson::error_message(error));
   }
-  return ScenarioReader(file).read(root);
+  return ScenarioReader(file, warnings).read(root);
 }
 
 std::string_view withoutByteOrderMark(std::string_view text) {
@@ -479,7 +486,12 @@ std::string lightmapResourcePath(std::string_view folder, std::string_view name)
 } // namespace detail
 
 LightingScenarioModel readScenario(std::string_view text, const std::string& file, std::size_t spareCapacity) {
-  return parseAndRead(withoutByteOrderMark(text), spareCapacity, file);
+  return parseAndRead(withoutByteOrderMark(text), spareCapacity, file, nullptr);
+}
+
+LightingScenarioModel readScenario(std::string_view text, const std::string& file, std::size_t spareCapacity,
+                                   std::vector<std::string>& warnings) {
+  return parseAndRead(withoutByteOrderMark(text), spareCapacity, file, &warnings);
 }
 
 void validateScenario(const LightingScenarioModel& model, std::string_view folder, const std::string& file) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zoq {
 class World;
@@ -31,6 +32,10 @@ public:
 /// read (the spare capacity of a string, say), the parser reads the text in place instead of
 /// copying it.
 LightingScenarioModel readScenario(std::string_view text, const std::string& file, std::size_t spareCapacity = 0);
+/// The same, keeping the warnings in `warnings` instead of logging them. Touches nothing shared (no
+/// log, no world): a scenario can be read this way on any thread.
+LightingScenarioModel readScenario(std::string_view text, const std::string& file, std::size_t spareCapacity,
+                                   std::vector<std::string>& warnings);
 
 /// Checks what applying needs beyond the types: `lightmaps` present, `lightmapsDir` and
 /// `lightmapsShadow` present unless `lightmapsMode` is 0, and every texture and material it names
