@@ -23,6 +23,8 @@
 #if defined(__linux__)
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace zoq::game {
@@ -134,12 +136,28 @@ private:
 #if defined(__linux__)
     const sched_param param{};
     (void)::pthread_setschedparam(thread != nullptr ? thread->native_handle() : ::pthread_self(),
-                                  idle ? SCHED_IDLE : SCHED_OTHER, &param);
+                                  idle ? backgroundClass() : SCHED_OTHER, &param);
 #else
     (void)thread;
     (void)idle;
 #endif
   }
+
+#if defined(__linux__)
+  /// The idle class, where the process may leave it again; else the batch class. An unprivileged
+  /// process (RLIMIT_NICE below 20, as by default) can enter the idle class but not leave it, and a
+  /// read held there while a load waits for it would get almost no time on a busy machine. The
+  /// batch class never preempts the frame on waking and can always be left.
+  static int backgroundClass() {
+    static const int chosen = [] {
+      rlimit limit{};
+      const bool limitAllows = ::getrlimit(RLIMIT_NICE, &limit) == 0 &&
+                               (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= 20);
+      return ::geteuid() == 0 || limitAllows ? SCHED_IDLE : SCHED_BATCH;
+    }();
+    return chosen;
+  }
+#endif
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
