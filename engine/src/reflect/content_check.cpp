@@ -9,7 +9,9 @@
 #include "zoq/engine/reflect/reflection.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <set>
 #include <tuple>
@@ -46,8 +48,23 @@ std::string lower(std::string_view text) {
   return out;
 }
 
+/// Whether walkValue can find anything to check in a value of this codec: an event list, a list
+/// of anything but plain values, a record or an owned object.
+bool mayHoldChecks(const ValueCodec& codec) {
+  if (&codec == &codecOf<EventList>()) return true;
+  const ValueShape& shape = codec.shape;
+  if (shape.item != nullptr) {
+    const ValueCodec& item = *shape.item();
+    return item.shape.item != nullptr || item.shape.type != nullptr || &item == &codecOf<EventList>();
+  }
+  if (shape.type == nullptr) return false;
+  const std::string_view kind(codec.kind);
+  return kind == "record" || (kind == "object" && shape.object != nullptr);
+}
+
 void appendEscaped(std::string& out, std::string_view key) {
-  if (key.find_first_of("~/") == std::string_view::npos) {
+  // One pass over the key: find_first_of with a set searches the set once per character of it.
+  if (std::none_of(key.begin(), key.end(), [](char ch) { return ch == '~' || ch == '/'; })) {
     out += key;
     return;
   }
@@ -149,8 +166,10 @@ ContentChecker::Segment::Segment(std::string& pointer, std::string_view key) : p
 }
 
 ContentChecker::Segment::Segment(std::string& pointer, std::size_t index) : pointer_(pointer), size_(pointer.size()) {
-  pointer_ += '/';
-  pointer_ += std::to_string(index);
+  std::array<char, 24> digits{};
+  digits[0] = '/';
+  const auto end = std::to_chars(digits.data() + 1, digits.data() + digits.size(), index).ptr;
+  pointer_.append(digits.data(), end);
 }
 
 const char* findingLevelName(FindingLevel level) { return level == FindingLevel::Error ? "error" : "warning"; }
@@ -304,6 +323,7 @@ void ContentChecker::walkInstance(const TypeInfo& type, const void* instance) {
   for (const TypeCheck& check : typeChecks())
     if (type.isA(*check.type)) guarded([&] { check.check(*this, instance, ContentPlace{file_, pointer_}); });
   type.forEachField([&](const FieldInfo& field) {
+    if (!mayHoldChecks(*field.codec)) return; // most fields are plain values: no place made for them
     const Segment segment(pointer_, field.name);
     walkValue(*field.codec, field.access(const_cast<void*>(instance)));
   });
