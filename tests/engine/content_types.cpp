@@ -50,12 +50,15 @@ ZOQ_DEFINE_TYPE(LampSwitch, "zoq::test::LampSwitch") {
   t.field<&LampSwitch::next>("next");
 }
 
+ZOQ_DEFINE_TYPE(LampKit, "zoq::test::LampKit") { t.field<&LampKit::spare>("spare"); }
+
 void registerContentTestTypes() {
   registerAllTypes();
   (void)LampSettings::staticType();
   (void)LampProfile::staticType();
   (void)Lamp::staticType();
   (void)LampSwitch::staticType();
+  (void)LampKit::staticType();
 }
 
 } // namespace zoq::testing

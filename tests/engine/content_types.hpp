@@ -4,6 +4,7 @@
 #include "zoq/engine/engine.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,13 @@ class LampSwitch : public Behaviour {
 public:
   Handle<Lamp> lamp;
   Handle<LampSwitch> next;
+};
+
+/// A component owning an object through its field (made by the reader, not shared).
+class LampKit : public Behaviour {
+  ZOQ_OBJECT(LampKit, Behaviour)
+public:
+  std::unique_ptr<LampProfile> spare;
 };
 
 /// Registers the types above (once per process) along with every engine and game type.

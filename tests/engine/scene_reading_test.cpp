@@ -137,6 +137,18 @@ TEST_F(SceneReading, WhatAFieldMakesOrLoadsComesAfterEveryObjectOfTheFile) {
   EXPECT_GT(lamp->profile->instanceId(), scene.roots()[1]->getComponent<Lamp>()->instanceId());
 }
 
+TEST_F(SceneReading, AnObjectAFieldOwnsIsMadeOnceAfterEveryObjectOfTheFile) {
+  Scene& scene = build(R"({"objects": [
+    {"name": "A", "components": [{"type": "zoq::test::LampKit", "spare": {"type": "zoq::test::LampProfile", "label": "cold"}}]},
+    {"name": "B", "components": [{"type": "zoq::test::LampKit", "spare": null}, {"type": "zoq::test::Lamp"}]}
+  ]})");
+  auto* kit = scene.roots()[0]->getComponent<LampKit>();
+  ASSERT_NE(kit->spare, nullptr);
+  EXPECT_EQ(kit->spare->label, "cold");
+  EXPECT_GT(kit->spare->instanceId(), scene.roots()[1]->getComponent<Lamp>()->instanceId());
+  EXPECT_EQ(scene.roots()[1]->getComponent<LampKit>()->spare, nullptr);
+}
+
 TEST_F(SceneReading, ErrorsAreFoundInTheFilesOrder) {
   struct Case {
     const char* name;

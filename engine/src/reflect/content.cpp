@@ -419,12 +419,10 @@ private:
         ValuesOnly& operator=(const ValuesOnly&) = delete;
         ReadContext& context;
       };
-      try {
+      {
         const ValuesOnly limit(context_);
         readFields(context_, value, type, static_cast<Object*>(&component), kTypeMember);
-        if (!context_.skippedReference()) return;
-      } catch (const ReadContext::ObjectsNeeded&) {
-        // an owned object: rare in scenes, so an exception is cheap enough
+        if (!context_.deferredObjects()) return;
       }
       if (bit >= needsObjects_.size()) needsObjects_.resize(bit + 1, false);
       needsObjects_[bit] = true;

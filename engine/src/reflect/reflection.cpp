@@ -114,7 +114,7 @@ std::unique_ptr<Object> readOwnedObject(ReadContext& context, const JsonElement&
     }
   });
   if (!typed) context.fail("missing \"type\": expected the name of a " + base.name() + " type");
-  context.needObjects();
+  if (context.deferObjects()) return nullptr;
   std::unique_ptr<Object> object = type->create();
   json::withMember(context, value, "name",
                    [&](const JsonElement& nameValue) { object->setName(json::readString(context, nameValue)); });

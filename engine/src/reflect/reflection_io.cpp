@@ -224,13 +224,13 @@ Object* resolveText(ReadContext& context, std::string_view text, const TypeInfo&
                    std::string(text) + "'");
     }
     if (resolver == nullptr) context.fail("the scene reference '" + std::string(text) + "' can't be resolved here");
-    if (context.skipReference()) return nullptr;
+    if (context.deferObjects()) return nullptr;
     GameObject* object = resolver->findObject(text);
     if (object == nullptr) context.fail("unresolved reference: no object at '" + std::string(text) + "'");
     return narrow(context, object, target, text);
   }
   if (resolver == nullptr) context.fail("the asset reference '" + std::string(text) + "' can't be resolved here");
-  if (context.skipReference()) return nullptr;
+  if (context.deferObjects()) return nullptr;
   Object* asset = resolver->loadAsset(text, target);
   if (asset == nullptr) context.fail("unresolved reference: no asset at '" + std::string(text) + "'");
   return narrow(context, asset, target, text);

@@ -35,7 +35,7 @@ std::unique_ptr<PlayableBehaviour> readClipTemplate(ReadContext& context, const 
       context.fail("'" + type->name() + "' is not a concrete " + base.name() + " type");
     }
   });
-  context.needObjects();
+  if (context.deferObjects()) return nullptr;
   std::unique_ptr<Object> created = type->create();
   if (!created) context.fail("'" + type->name() + "' can't be created");
   auto behaviour = std::unique_ptr<PlayableBehaviour>(static_cast<PlayableBehaviour*>(created.release()));

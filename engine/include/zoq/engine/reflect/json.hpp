@@ -60,28 +60,23 @@ public:
   void pop() { segments_.pop_back(); }
 
   /// Reading limited to plain values, which a scene reader uses to read each component while the
-  /// file's objects are still being made: a reference that is not null is left unresolved (read
-  /// as null, and remembered), and making an object a field owns throws ObjectsNeeded before it
-  /// has any effect. Either way the reader reads the value again once every object exists.
+  /// file's objects are still being made: a reader about to resolve a reference that is not null,
+  /// or to make an object a field owns, asks `deferObjects` first and, told to, leaves the value
+  /// empty. The scene reader then reads the whole value again once every object exists.
   void setValuesOnly(bool valuesOnly) {
     valuesOnly_ = valuesOnly;
-    skippedReference_ = false;
+    deferred_ = false;
   }
   [[nodiscard]] bool valuesOnly() const { return valuesOnly_; }
-  /// Called before resolving a reference: true when it must be left unresolved for now.
-  bool skipReference() {
+  /// True when what the caller is about to find or make must wait; remembered until the next
+  /// setValuesOnly.
+  bool deferObjects() {
     if (!valuesOnly_) return false;
-    skippedReference_ = true;
+    deferred_ = true;
     return true;
   }
-  /// Whether a reference was left unresolved since reading was limited.
-  [[nodiscard]] bool skippedReference() const { return skippedReference_; }
-  /// Not an exception a reader reports: the reader that limited itself catches it.
-  struct ObjectsNeeded {};
-  /// Called by readers before they make an object a field owns.
-  void needObjects() const {
-    if (valuesOnly_) throw ObjectsNeeded{};
-  }
+  /// Whether anything was left for later since reading was limited.
+  [[nodiscard]] bool deferredObjects() const { return deferred_; }
 
   /// Keeps the current place for the lifetime of the scope.
   class Scope {
@@ -109,7 +104,7 @@ private:
   };
   std::vector<Segment> segments_;
   bool valuesOnly_ = false;
-  bool skippedReference_ = false;
+  bool deferred_ = false;
 };
 
 /// Largest content file read (JSON files, text assets, scenario files): past it the file is refused

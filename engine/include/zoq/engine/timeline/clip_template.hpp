@@ -29,7 +29,8 @@ namespace zoq {
                                                                const CopyContext* context = nullptr);
 
 namespace detail {
-/// Reads a template of type `base` (or a type derived from it that the "type" member names).
+/// Reads a template of type `base` (or a type derived from it that the "type" member names). Null
+/// only while the context defers making objects (ReadContext::deferObjects).
 std::unique_ptr<PlayableBehaviour> readClipTemplate(ReadContext& context, const JsonElement& value,
                                                     const TypeInfo& base);
 /// Writes its fields, with "type" only when it is not exactly `base`.
@@ -77,7 +78,8 @@ struct Codec<ClipTemplate<B>> {
     return s;
   }
   static void read(ReadContext& c, const JsonElement& e, ClipTemplate<B>& v) {
-    v.reset(std::unique_ptr<B>(static_cast<B*>(detail::readClipTemplate(c, e, B::staticType()).release())));
+    std::unique_ptr<PlayableBehaviour> made = detail::readClipTemplate(c, e, B::staticType());
+    if (made) v.reset(std::unique_ptr<B>(static_cast<B*>(made.release()))); // else read again later
   }
   static void write(WriteContext& c, JsonWriter& w, const ClipTemplate<B>& v) {
     detail::writeClipTemplate(c, w, v.get(), B::staticType());
