@@ -67,7 +67,6 @@ public:
     valuesOnly_ = valuesOnly;
     deferred_ = false;
   }
-  [[nodiscard]] bool valuesOnly() const { return valuesOnly_; }
   /// True when what the caller is about to find or make must wait; remembered until the next
   /// setValuesOnly.
   bool deferObjects() {
